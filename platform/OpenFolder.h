@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <vector>
+#include <wx/string.h>
+
+namespace platform {
+
+/// Shows a folder in the desktop's file manager by starting a launcher ("xdg-open") with an argument vector;
+/// no shell and no command-line string are involved, so any character in the path is passed as it is.
+class OpenFolder {
+public:
+    /// A launcher run as program (looked up in PATH when it has no slash); tests pass a recording script.
+    explicit OpenFolder(std::string program = "xdg-open");
+    /// The argument vector for folder: the program, then the folder as an absolute path. Empty when folder is
+    /// empty.
+    std::vector<std::string> Arguments(const wxString& folder) const;
+    /// Starts the launcher without waiting for it; true when it was started.
+    bool Open(const wxString& folder) const;
+    /// Starts the launcher and waits for it: its exit status, or -1 when it could not be started.
+    int Run(const wxString& folder) const;
+    /// Open with the desktop's default launcher.
+    static bool Show(const wxString& folder);
+
+private:
+    std::string program_;
+};
+
+} // namespace platform
