@@ -1,0 +1,188 @@
+// Support's decoding tool run on real log files: complete, cut short, damaged, and with the wrong key.
+#include "tests/log/LogFixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/wait.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::vector<std::string> out;
+    std::string err;
+};
+
+class LogDecodeTool : public LogFixture {
+protected:
+    ToolRun run(const std::string& logPath, const std::string& keyPath = VUCAN_TEST_LOG_PRIVATE_KEY)
+    {
+        const std::string out = home + "/out.txt";
+        const std::string err = home + "/err.txt";
+        const std::string command = std::string("'") + VUCAN_LOGDECODE + "' '" + keyPath + "' '" + logPath +
+                                    "' >'" + out + "' 2>'" + err + "'";
+        const int raw = std::system(command.c_str());
+        ToolRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}, read(err)};
+        std::istringstream lines(read(out));
+        for (std::string line; std::getline(lines, line);)
+            result.out.push_back(line);
+        return result;
+    }
+
+    static std::string read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static void write(const std::string& path, const std::vector<unsigned char>& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    /// A finished log with a few records; returns its path and fills the lines that the tests' reader sees.
+    std::string makeLog(std::vector<std::string>& lines)
+    {
+        startLog();
+        wxLogMessage("QOR vuCAN Configuration Tool 1903.1 starting...");
+        wxLogWarning("a warning with some length to it, spanning several blocks");
+        wxLogError("Link Exception has occurred: Device not detected");
+        wxLogMessage("System language:en_GB");
+        closeLog();
+        const std::string path = onlyLogFile();
+        lines = plainLines(RawLog::open(path, VUCAN_TEST_LOG_PRIVATE_KEY).plain);
+        return path;
+    }
+};
+
+TEST_F(LogDecodeTool, PrintsEveryRecordOfAFinishedLog)
+{
+    std::vector<std::string> lines;
+    const std::string path = makeLog(lines);
+    ASSERT_EQ(lines.size(), 5u);
+
+    const ToolRun result = run(path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, lines);
+    EXPECT_EQ(result.err, "");
+}
+
+struct CutCase {
+    const char* name;
+    long keep; // bytes kept; negative: counted back from the end
+    int status;
+    const char* says;
+    size_t minRecords;
+};
+
+const CutCase cutCases[] = {
+    {"inside the closing zero bytes", -5, 3, "ends inside a cipher block", 5},
+    {"inside a record", -61, 3, "ends inside a cipher block", 3},
+    {"at a block boundary", -32, 3, "without the closing line", 3},
+    {"after the padding block", 272 + 8, 3, "", 0},
+    {"inside the header", 100, 2, "cut short inside its header", 0},
+    {"empty", 0, 2, "the file is empty", 0},
+};
+
+TEST_F(LogDecodeTool, CutFilePrintsWhatItCouldAndSaysWhereItStopped)
+{
+    std::vector<std::string> lines;
+    const std::string path = makeLog(lines);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+    for (const CutCase& c : cutCases) {
+        SCOPED_TRACE(c.name);
+        const size_t keep = c.keep < 0 ? whole.size() - static_cast<size_t>(-c.keep) : static_cast<size_t>(c.keep);
+        const std::string cut = home + "/cut.log";
+        write(cut, std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<long>(keep)));
+
+        const ToolRun result = run(cut);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_GE(result.out.size(), c.minRecords);
+        ASSERT_LE(result.out.size(), lines.size());
+        EXPECT_EQ(result.out, std::vector<std::string>(lines.begin(), lines.begin() + result.out.size()));
+        if (c.status == 3) {
+            EXPECT_NE(result.err.find("stopped at byte"), std::string::npos) << result.err;
+        }
+    }
+}
+
+TEST_F(LogDecodeTool, DamagedBlockStopsWithItsOffset)
+{
+    std::vector<std::string> lines;
+    const std::string path = makeLog(lines);
+    RawLog log = RawLog::open(path, VUCAN_TEST_LOG_PRIVATE_KEY);
+
+    // Put a byte that is no UTF-8 into the third record, then encrypt the body again as the program would.
+    std::string text = log.plainText();
+    const size_t bad = text.find("Link Exception");
+    ASSERT_NE(bad, std::string::npos);
+    log.plain[bad] = 0xFF;
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> bf(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    std::vector<unsigned char> body(log.plain.size() + 8);
+    int produced = 0;
+    ASSERT_EQ(EVP_EncryptInit_ex(bf.get(), EVP_bf_cbc(), nullptr, log.fileKey.data(), log.iv.data()), 1);
+    EVP_CIPHER_CTX_set_padding(bf.get(), 0);
+    ASSERT_EQ(EVP_EncryptUpdate(bf.get(), body.data(), &produced, log.plain.data(), static_cast<int>(log.plain.size())),
+              1);
+    std::vector<unsigned char> damaged(log.bytes.begin(), log.bytes.begin() + 272);
+    damaged.insert(damaged.end(), body.begin(), body.begin() + produced);
+    write(path, damaged);
+
+    const ToolRun result = run(path);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(result.out, std::vector<std::string>(lines.begin(), lines.begin() + 2));
+    const std::string where = "damaged data in the cipher block at byte " + std::to_string(272 + bad / 8 * 8);
+    EXPECT_NE(result.err.find(where), std::string::npos) << result.err;
+}
+
+TEST_F(LogDecodeTool, WrongKeyIsToldApart)
+{
+    std::vector<std::string> lines;
+    const std::string path = makeLog(lines);
+
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> other(EVP_RSA_gen(2048), &EVP_PKEY_free);
+    ASSERT_TRUE(other);
+    const std::string otherKey = home + "/other.pem";
+    FILE* f = std::fopen(otherKey.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    PEM_write_PrivateKey(f, other.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+
+    const ToolRun wrong = run(path, otherKey);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.out.empty());
+    EXPECT_NE(wrong.err.find("private key does not fit this log file"), std::string::npos) << wrong.err;
+
+    const ToolRun missing = run(path, home + "/no-such-key.pem");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("cannot open the private key"), std::string::npos) << missing.err;
+
+    const ToolRun notAKey = run(path, path);
+    EXPECT_EQ(notAKey.status, 2);
+    EXPECT_NE(notAKey.err.find("no readable private key"), std::string::npos) << notAKey.err;
+}
+
+TEST_F(LogDecodeTool, OtherFilesAreNoLogs)
+{
+    const std::string path = home + "/notes.txt";
+    std::ofstream(path) << "0A0B: these are notes, not a log file, but long enough to fill a header...";
+    const ToolRun result = run(path);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("not a vuCAN log file"), std::string::npos) << result.err;
+}
+
+TEST_F(LogDecodeTool, WrongArgumentsShowUsage)
+{
+    const int raw = std::system((std::string("'") + VUCAN_LOGDECODE + "' >/dev/null 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+}
+
+} // namespace
