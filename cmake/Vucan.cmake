@@ -7,14 +7,19 @@ function(vucan_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# vucan_test(<name> [LIBS ...]): one GoogleTest executable of every *_test.cpp in the current folder.
+# vucan_test(<name> [SERIAL] [LIBS ...]): one GoogleTest executable of every *_test.cpp in the current folder.
+# SERIAL: its tests read back what they drew on the shared display, so no other test may run beside them.
 function(vucan_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # vucan_sources(<out-var> <names...>): the existing .cpp files of the current folder among <names> (no suffix).

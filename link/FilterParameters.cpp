@@ -1,0 +1,63 @@
+#include "link/FilterParameters.h"
+
+namespace qorcode {
+namespace {
+
+void putLe32(uint8_t* p, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+int32_t le32(const uint8_t* p)
+{
+    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+} // namespace
+
+uint8_t FilterParameters::presenceMask() const
+{
+    return static_cast<uint8_t>((hasA ? 0x01 : 0) | (hasB ? 0x02 : 0) | (hasC ? 0x04 : 0) | (hasD ? 0x08 : 0)
+                                | (hasE ? 0x10 : 0));
+}
+
+std::size_t FilterParameters::encodedSize() const
+{
+    return 2 + (hasA ? 1 : 0) + (hasB ? 1 : 0) + (hasC ? 4 : 0) + (hasD ? 4 : 0) + (hasE ? 1 : 0);
+}
+
+std::size_t FilterParameters::encode(uint8_t* out) const
+{
+    std::size_t n = 0;
+    out[n++] = filterNumber;
+    out[n++] = presenceMask();
+    if (hasA)
+        out[n++] = valueA;
+    if (hasB)
+        out[n++] = valueB;
+    if (hasC) {
+        putLe32(out + n, valueC);
+        n += 4;
+    }
+    if (hasD) {
+        putLe32(out + n, valueD);
+        n += 4;
+    }
+    if (hasE)
+        out[n++] = valueE;
+    return n;
+}
+
+void FilterParameters::decodeReply(const uint8_t* payload)
+{
+    // The reply carries E before C and D, unlike the request.
+    valueA = payload[22];
+    valueB = payload[23];
+    valueE = payload[24];
+    valueC = le32(payload + 25);
+    valueD = le32(payload + 29);
+}
+
+} // namespace qorcode

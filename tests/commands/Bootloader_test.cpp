@@ -1,0 +1,94 @@
+// The interface's bootloader and memory commands; bootloader frames are answered by handlers set here, as the
+// controller leaves them unanswered in application mode.
+#include "tests/commands/CommandTestSupport.h"
+
+namespace cmdtest {
+namespace {
+
+using vucansim::Frame;
+using vucansim::Simulator;
+
+class BootloaderTest : public CommandTest {
+protected:
+    void answer(uint8_t code, Frame reply)
+    {
+        sim().setHandler('T', code, [reply](const Frame&) { return reply; });
+    }
+};
+
+TEST_F(BootloaderTest, ResetIsAcknowledgedOrFailsWithItsText)
+{
+    answer(0x01, Simulator::ack());
+    EXPECT_NO_THROW(link.bootloaderReset());
+
+    answer(0x01, Simulator::reply(0x01));
+    const qorcode::CLinkException e = linkFailure([&] { link.bootloaderReset(); });
+    EXPECT_EQ(e.getCode(), -1);
+    EXPECT_STREQ(e.what(), "Failed to reset interface");
+}
+
+TEST_F(BootloaderTest, VersionIsTheFirstThreeBytes)
+{
+    answer(0x02, Simulator::reply(0x02, {1, 7, 'C'}));
+    uint8_t version[3] = {};
+
+    link.getBootloaderVersion(version);
+
+    EXPECT_EQ(version[0], 1);
+    EXPECT_EQ(version[1], 7);
+    EXPECT_EQ(version[2], 'C');
+
+    answer(0x02, Simulator::errorReply(4));
+    EXPECT_STREQ(linkFailure([&] { link.getBootloaderVersion(version); }).what(), "Failed to get bootloader version");
+}
+
+TEST_F(BootloaderTest, StateErrorsAreKind0OrKind1)
+{
+    answer(0x09, Simulator::reply(0x09, {4}));
+    EXPECT_EQ(link.getBootloaderState(), 4);
+
+    answer(0x09, Simulator::errorReply(9));
+    const qorcode::CLinkException error = linkFailure([&] { link.getBootloaderState(); });
+    EXPECT_EQ(error.getCode(), 0);
+    EXPECT_STREQ(error.what(), "Link error received from interface: Invalid sync byte received");
+
+    answer(0x09, Simulator::reply(0x0A, {4}));
+    EXPECT_EQ(linkFailure([&] { link.getBootloaderState(); }).getCode(), 1);
+}
+
+TEST_F(BootloaderTest, TransferHandsBackThePayload)
+{
+    answer(0x08, Simulator::reply(0x08, {0x10, 0x20}));
+    zelutil::CBuffer reply;
+
+    link.bootloaderTransfer("ab", "c", reply);
+
+    EXPECT_EQ(bytesOf(reply), (Bytes{0x10, 0x20}));
+    ASSERT_EQ(sim().hostFrames().size(), 1u);
+    EXPECT_EQ(sim().hostFrames()[0].frame.payload, (Bytes{'a', 'b', 'c'}));
+}
+
+TEST_F(BootloaderTest, ApplicationCommandsOfTheInterface)
+{
+    EXPECT_NO_THROW(link.startBootloader());
+    uint8_t block[32];
+    for (uint8_t i = 0; i < 32; ++i)
+        block[i] = i;
+    EXPECT_NO_THROW(link.writeDeviceMemory(9, block));
+    EXPECT_EQ(controller().state().memory[9][31], 31);
+
+    controller().inject(vucansim::CommandInjection::errorReply(0x06, 1));
+    EXPECT_STREQ(linkFailure([&] { link.startBootloader(); }).what(), "Failed to start bootloader");
+    controller().inject(vucansim::CommandInjection::errorReply(0x08, 1));
+    EXPECT_STREQ(linkFailure([&] { link.writeDeviceMemory(9, block); }).what(), "Failed to write device mem");
+}
+
+TEST_F(BootloaderTest, MemoryBlockOfAnotherLengthIsInvalid)
+{
+    controller().inject(vucansim::CommandInjection::shortPayload(0x1A, 31));
+    uint8_t block[32];
+    EXPECT_EQ(linkFailure([&] { link.readMemoryBlock(block, 3); }).getCode(), 1);
+}
+
+} // namespace
+} // namespace cmdtest

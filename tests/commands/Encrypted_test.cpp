@@ -1,0 +1,154 @@
+// Encrypted values and the encrypted record, round-tripped through the simulated controller, which holds the
+// same keys; and the info record that shares device memory with them.
+#include "tests/commands/CommandTestSupport.h"
+
+namespace cmdtest {
+namespace {
+
+class EncryptedTest : public CommandTest {};
+
+TEST_F(EncryptedTest, WrittenValueIsWhatTheControllerDecrypts)
+{
+    for (int32_t value : {0, 1, -1, 0x12345678, INT32_MIN}) {
+        link.writeEncryptedValue(value);
+        EXPECT_EQ(controller().state().encryptedA, value);
+    }
+}
+
+TEST_F(EncryptedTest, WrittenValueFrameCarriesIvAndOneCipherBlockUnderAFreshIv)
+{
+    link.writeEncryptedValue(42);
+    link.writeEncryptedValue(42);
+
+    const auto frames = sim().hostFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].frame.code, 0x19);
+    ASSERT_EQ(frames[0].frame.payload.size(), 64u);
+    EXPECT_NE(frames[0].frame.payload, frames[1].frame.payload) << "IV and filler are drawn anew each time";
+}
+
+TEST_F(EncryptedTest, ReadValuesAreTheControllersTwo)
+{
+    state([](vucansim::ControllerState& s) {
+        s.encryptedA = -123456;
+        s.encryptedB = 0x7FFFFFFF;
+    });
+    int32_t a = 1, b = 1;
+
+    link.readEncryptedValues(&a, &b);
+
+    EXPECT_EQ(a, -123456);
+    EXPECT_EQ(b, 0x7FFFFFFF);
+}
+
+TEST_F(EncryptedTest, ValueReplyOfWrongLengthFailsAndLeavesZeros)
+{
+    controller().inject(vucansim::CommandInjection::shortPayload(0x18, 48));
+    int32_t a = 1, b = 1;
+
+    try {
+        link.readEncryptedValues(&a, &b);
+        FAIL() << "no exception";
+    } catch (const qorcode::CLinkException&) {
+        FAIL() << "expected the plain port failure";
+    } catch (const zelutil::IOException& e) {
+        EXPECT_STREQ(e.what(), "Failed to read from interface");
+        EXPECT_EQ(e.getCode(), -1);
+    }
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+}
+
+TEST_F(EncryptedTest, ValueErrorReplyIsKind0WithTheLinkErrorText)
+{
+    controller().inject(vucansim::CommandInjection::errorReply(0x19, 0xD0));
+
+    const qorcode::CLinkException e = linkFailure([&] { link.writeEncryptedValue(5); });
+
+    EXPECT_EQ(e.getCode(), 0);
+    EXPECT_STREQ(e.what(), "Link error received from interface: invalid key");
+}
+
+Bytes pattern(size_t n)
+{
+    Bytes out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = static_cast<uint8_t>(i * 7 + 3);
+    return out;
+}
+
+zelutil::CBuffer bufferOf(const Bytes& bytes)
+{
+    zelutil::CBuffer b;
+    b.append(bytes.data(), bytes.size());
+    return b;
+}
+
+TEST_F(EncryptedTest, RecordRoundTripsThroughTheController)
+{
+    const Bytes data = pattern(46);
+
+    link.writeEncryptedData(bufferOf(data));
+
+    // The controller decrypts its blocks 6 on: the data, then the padding of 2 bytes of value 2.
+    const auto stored = controller().encryptedRecord();
+    ASSERT_TRUE(stored.has_value());
+    ASSERT_GE(stored->size(), 48u);
+    EXPECT_EQ(Bytes(stored->begin(), stored->begin() + 46), data);
+    EXPECT_EQ((*stored)[46], 2);
+    EXPECT_EQ((*stored)[47], 2);
+
+    zelutil::CBuffer out;
+    link.readEncryptedData(out);
+    ASSERT_EQ(out.getLength(), 304u);
+    EXPECT_EQ(Bytes(out.getData(), out.getData() + 46), data);
+}
+
+TEST_F(EncryptedTest, FullSizeRecordReadsBackWithoutPaddingFailure)
+{
+    const Bytes data = pattern(288); // IV + 288 + 16 padding = the 320 bytes that are read back
+
+    link.writeEncryptedData(bufferOf(data));
+    zelutil::CBuffer out;
+    link.readEncryptedData(out);
+
+    ASSERT_EQ(out.getLength(), 304u);
+    EXPECT_EQ(Bytes(out.getData(), out.getData() + 288), data);
+    EXPECT_EQ(log.count("Final failed"), 0);
+}
+
+TEST_F(EncryptedTest, RecordIsWrittenFromBlock6UnderAFreshIv)
+{
+    auto ivOfBlock6 = [] {
+        const auto block = controller().state().memory[6];
+        return Bytes(block.begin(), block.begin() + 16);
+    };
+    link.writeEncryptedData(bufferOf(pattern(16)));
+    const Bytes firstIv = ivOfBlock6();
+    link.writeEncryptedData(bufferOf(pattern(16)));
+    const Bytes secondIv = ivOfBlock6();
+
+    // 16 bytes of data take IV + two cipher blocks: 48 bytes, blocks 6 and 7, twice.
+    EXPECT_EQ(sentCodes(), (Bytes{0x1B, 0x1B, 0x1B, 0x1B}));
+    EXPECT_NE(firstIv, secondIv);
+}
+
+TEST_F(EncryptedTest, InfoRecordKeepsTheFirstFiveBytesOfBlock4)
+{
+    state([](vucansim::ControllerState& s) {
+        for (uint8_t i = 0; i < 32; ++i)
+            s.memory[4][i] = static_cast<uint8_t>(0xA0 + i);
+    });
+    const Bytes record = pattern(46);
+
+    link.writeInfoRecord(bufferOf(record));
+
+    const auto block4 = controller().state().memory[4];
+    EXPECT_EQ(Bytes(block4.begin(), block4.begin() + 5), (Bytes{0xA0, 0xA1, 0xA2, 0xA3, 0xA4}));
+    zelutil::CBuffer out;
+    link.readInfoRecord(out);
+    EXPECT_EQ(bytesOf(out), record);
+}
+
+} // namespace
+} // namespace cmdtest

@@ -1,0 +1,154 @@
+// How the interface's own commands fail: an error reply becomes kind 0 with the link error text (or without
+// it), a foreign reply kind 1 or the command's fixed text; nothing is resent at this level.
+#include "tests/commands/CommandTestSupport.h"
+
+namespace cmdtest {
+namespace {
+
+using qorcode::vuCANInterface;
+using vucansim::CommandInjection;
+
+struct FailureCase {
+    const char* name;
+    CommandInjection fault;
+    std::function<void(vuCANInterface&)> call;
+    int code;         ///< the link exception's code
+    const char* what; ///< its message
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const char kReceiveTimeout[] = "Link error received from interface: Receive timeout";
+
+const FailureCase kFailures[] = {
+    {"statusByteForeignCodeIsKind0WithoutText", CommandInjection::wrongCode(0x03, 0x04),
+     [](vuCANInterface& l) {
+         uint8_t b;
+         l.getStatusByte(&b);
+     },
+     0, "Link error received from interface"},
+    {"serialErrorReply", CommandInjection::errorReply(0x04, 4),
+     [](vuCANInterface& l) {
+         wxString s;
+         l.getSerialNumber(s);
+     },
+     0, kReceiveTimeout},
+    {"serialForeignCode", CommandInjection::wrongCode(0x04, 0x05),
+     [](vuCANInterface& l) {
+         wxString s;
+         l.getSerialNumber(s);
+     },
+     1, "Invalid response received from interface"},
+    {"serialInfoBlockErrorReply", CommandInjection::errorReply(0x09, 5),
+     [](vuCANInterface& l) {
+         wxString s;
+         l.getSerialNumber(s);
+     },
+     0, "Link error received from interface: Serial number corrupt"},
+    {"infoBlockErrorReply", CommandInjection::errorReply(0x09, 4),
+     [](vuCANInterface& l) {
+         zelutil::CBuffer out;
+         l.readInfoBlock(0, out);
+     },
+     0, kReceiveTimeout},
+    {"voltageErrorReply", CommandInjection::errorReply(0x12, 4), [](vuCANInterface& l) { l.readVoltage(0); }, 0,
+     kReceiveTimeout},
+    {"encryptedValuesErrorReply", CommandInjection::errorReply(0x18, 0xD1),
+     [](vuCANInterface& l) {
+         int32_t a, b;
+         l.readEncryptedValues(&a, &b);
+     },
+     0, "Link error received from interface: auth error"},
+    {"diagBus33ErrorReply", CommandInjection::errorReply(0x33, 4),
+     [](vuCANInterface& l) { l.diagBusCommand33(1, 2, 3, 4); }, 0, kReceiveTimeout},
+    {"diagBus35ErrorReply", CommandInjection::errorReply(0x35, 4),
+     [](vuCANInterface& l) {
+         const uint8_t d = 1;
+         l.diagBusCommand35(&d, 1);
+     },
+     0, kReceiveTimeout},
+    {"diagBusDataErrorReply", CommandInjection::errorReply(0x35, 4),
+     [](vuCANInterface& l) {
+         const uint8_t d = 1;
+         l.sendDiagBusData(&d, 1);
+     },
+     0, kReceiveTimeout},
+    {"diagBus36ErrorReply", CommandInjection::errorReply(0x36, 4), [](vuCANInterface& l) { l.diagBusCommand36(); },
+     0, kReceiveTimeout},
+    {"diagBus3CErrorReply", CommandInjection::errorReply(0x3C, 4), [](vuCANInterface& l) { l.diagBusCommand3C(); },
+     0, kReceiveTimeout},
+    {"diagBus3CForeignCode", CommandInjection::wrongCode(0x3C, 0x3D), [](vuCANInterface& l) { l.diagBusCommand3C(); },
+     1, "Invalid response received from interface"},
+    {"diagBus3EErrorReply", CommandInjection::errorReply(0x3E, 4),
+     [](vuCANInterface& l) { l.diagBusCommand3E(1, 2); }, 0, kReceiveTimeout},
+    {"diagBus32ErrorReplyWithoutItsCode", CommandInjection::shortPayload(0x32, 1),
+     [](vuCANInterface& l) {
+         wxString t;
+         l.diagBusCommand32(t, 1);
+     },
+     1, "Invalid response received from interface"},
+};
+
+class InterfaceFailureTest : public CommandTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(InterfaceFailureTest, FailsWithItsKindAndText)
+{
+    controller().inject(GetParam().fault);
+    const size_t before = sentFrames().size();
+
+    const qorcode::CLinkException e = linkFailure([&] { GetParam().call(link); });
+
+    EXPECT_EQ(e.getCode(), GetParam().code);
+    EXPECT_STREQ(e.what(), GetParam().what);
+    EXPECT_EQ(controller().requests('S', GetParam().fault.code), 1u) << "not resent";
+    EXPECT_GT(sentFrames().size(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, InterfaceFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CommandTest, InterfaceResetNotAcknowledgedFailsWithItsText)
+{
+    sim().setHandler('S', 0x01, [](const vucansim::Frame&) { return vucansim::Simulator::errorReply(4); });
+
+    const qorcode::CLinkException e = linkFailure([&] { link.resetInterface(); });
+
+    EXPECT_EQ(e.getCode(), -1);
+    EXPECT_STREQ(e.what(), "Failed to reset interface");
+    EXPECT_EQ(sentCodes(), Bytes{0x01});
+}
+
+TEST_F(CommandTest, EncryptedValueNotAcknowledgedIsAPortFailure)
+{
+    controller().inject(CommandInjection::wrongCode(0x19, 0x19));
+    try {
+        link.writeEncryptedValue(3);
+        FAIL() << "no exception";
+    } catch (const qorcode::CLinkException&) {
+        FAIL() << "expected the plain port failure";
+    } catch (const zelutil::IOException& e) {
+        EXPECT_STREQ(e.what(), "Failed to read from interface");
+        EXPECT_EQ(e.getCode(), -1);
+    }
+}
+
+TEST_F(CommandTest, FailedSelfTestWithoutItsReasonByteIsTheBufferIndexError)
+{
+    state([](vucansim::ControllerState& s) { s.selfTestResult = 3; });
+    controller().inject(CommandInjection::shortPayload(0x90, 2));
+    try {
+        link.selfTest();
+        FAIL() << "no exception";
+    } catch (const qorcode::CLinkException& e) {
+        FAIL() << "expected the buffer's index error, got " << e.what();
+    } catch (const zelutil::Exception& e) {
+        EXPECT_STREQ(e.what(), "buffer index out of range");
+        EXPECT_EQ(e.getCode(), -1);
+    }
+}
+
+} // namespace
+} // namespace cmdtest

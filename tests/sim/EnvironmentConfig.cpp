@@ -1,0 +1,73 @@
+#include "tests/sim/EnvironmentConfig.h"
+
+#include "tests/sim/Simulator.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vucansim {
+namespace {
+
+// The value of a set variable as a number (decimal or 0x hex); a value that does not parse is a violation.
+bool number(Simulator& sim, const char* name, long long& out)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    out = std::strtoll(text, &end, 0);
+    if (end && *end == '\0')
+        return true;
+    sim.recordViolation(std::string(name) + " is not a number: " + text);
+    return false;
+}
+
+std::wstring widen(const char* text)
+{
+    std::wstring out;
+    for (const char* p = text; *p; ++p)
+        out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*p)));
+    return out;
+}
+
+} // namespace
+
+void EnvironmentConfig::apply(Simulator& sim)
+{
+    DeviceSettings device = sim.device();
+    long long n = 0;
+    if (number(sim, "VUCAN_SIM_VENDOR_ID", n))
+        device.vendorId = static_cast<uint16_t>(n);
+    if (number(sim, "VUCAN_SIM_PRODUCT_ID", n))
+        device.productId = static_cast<uint16_t>(n);
+    if (number(sim, "VUCAN_SIM_REPORT_LENGTH", n))
+        device.reportLength = static_cast<int>(n);
+    if (const char* text = std::getenv("VUCAN_SIM_USB_SERIAL"))
+        device.serialNumber = widen(text);
+    if (const char* text = std::getenv("VUCAN_SIM_PRODUCT_STRING"))
+        device.product = widen(text);
+    sim.setDevice(device);
+
+    if (number(sim, "VUCAN_SIM_ABSENT_MS", n) && n > 0)
+        sim.setAbsentFor(n);
+    if (number(sim, "VUCAN_SIM_RESET_ABSENT_MS", n))
+        sim.setResetAbsentMillis(n);
+    if (number(sim, "VUCAN_SIM_REPORT_INTERVAL_US", n) && n >= 0)
+        sim.setReportIntervalMicros(static_cast<unsigned>(n));
+    if (number(sim, "VUCAN_SIM_SILENT_AFTER", n))
+        sim.setSilentAfter(static_cast<int>(n));
+    if (const char* text = std::getenv("VUCAN_SIM_VERSION")) {
+        unsigned major = 0, minor = 0;
+        char letter = 0;
+        if (std::sscanf(text, "%u.%u.%c", &major, &minor, &letter) == 3)
+            sim.setInterfaceVersion(static_cast<uint8_t>(major), static_cast<uint8_t>(minor), letter);
+        else
+            sim.recordViolation(std::string("VUCAN_SIM_VERSION does not read as major.minor.letter: ") + text);
+    }
+    const char* violations = std::getenv("VUCAN_SIM_VIOLATIONS_FILE");
+    const char* frames = std::getenv("VUCAN_SIM_FRAMES_FILE");
+    if (violations || frames)
+        sim.setRecordFiles(violations ? violations : "", frames ? frames : "");
+}
+
+} // namespace vucansim

@@ -1,0 +1,104 @@
+#pragma once
+#include "tests/sim/Simulator.h"
+#include "tests/support/VirtualClock.h"
+
+#include <gtest/gtest.h>
+#include <hidapi/hidapi.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace vucansim {
+
+using Bytes = std::vector<uint8_t>;
+
+/// A framed output or input report of length L, written out field by field: [01][c][seq][N][data][zero pad].
+inline Bytes framedReport(int length, uint8_t count, uint8_t seq, uint8_t total, const Bytes& data)
+{
+    Bytes r(static_cast<size_t>(length), 0);
+    r[0] = 0x01;
+    r[1] = count;
+    r[2] = seq;
+    r[3] = total;
+    std::copy(data.begin(), data.end(), r.begin() + 4);
+    return r;
+}
+
+/// Bytes zero-padded to a length.
+inline Bytes padded(Bytes b, size_t length)
+{
+    b.resize(length, 0);
+    return b;
+}
+
+/// A reset simulator on a virtual clock, and the hid_* calls that a host makes on it.
+class SimFixture : public ::testing::Test {
+protected:
+    void SetUp() override { sim().reset(); }
+    void TearDown() override
+    {
+        closeDevice();
+        if (!violationsExpected) {
+            const auto violations = sim().violations();
+            EXPECT_TRUE(violations.empty()) << violations.front();
+        }
+    }
+
+    /// Closes dev if it is open.
+    void closeDevice()
+    {
+        if (dev)
+            hid_close(dev);
+        dev = nullptr;
+    }
+
+    static Simulator& sim() { return Simulator::instance(); }
+    testsupport::VirtualClock& clock() { return virtualClock.clock(); }
+
+    /// Opens the first device listed for the ids, as the port does (enumerate, then open by path).
+    hid_device* open(unsigned short vendor = 0x1C40, unsigned short product = 0x044A)
+    {
+        hid_device_info* list = hid_enumerate(vendor, product);
+        if (!list)
+            return nullptr;
+        hid_device* d = list->path ? hid_open_path(list->path) : nullptr;
+        hid_free_enumeration(list);
+        return d;
+    }
+
+    /// Opens the default device into dev and fails the test when that does not work.
+    void openDefault()
+    {
+        dev = open();
+        ASSERT_NE(dev, nullptr);
+    }
+
+    /// Writes one report; returns hid_write's result.
+    int write(const Bytes& report) { return hid_write(dev, report.data(), report.size()); }
+
+    /// Reads one report with the time-out; an empty result for "nothing" (0), {0xEE} for -1.
+    Bytes read(int timeoutMs = 500, size_t length = 80)
+    {
+        Bytes buf(length, 0xCC);
+        const int n = hid_read_timeout(dev, buf.data(), buf.size(), timeoutMs);
+        if (n < 0)
+            return {0xEE};
+        buf.resize(static_cast<size_t>(n));
+        return buf;
+    }
+
+    /// The error text of the device, empty when it gives none.
+    std::wstring error() const
+    {
+        const wchar_t* text = hid_error(dev);
+        return text ? text : L"";
+    }
+
+    testsupport::ScopedVirtualClock virtualClock;
+    hid_device* dev = nullptr;
+    bool violationsExpected = false;  ///< set by tests that provoke violations on purpose
+};
+
+} // namespace vucansim

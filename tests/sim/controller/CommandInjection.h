@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+
+namespace vucansim {
+
+/// A fault the controller applies to one command: matched by frame type, command code and the n-th occurrence of
+/// that command counted from the moment the injection is added.
+struct CommandInjection {
+    /// What happens to a matched command.
+    enum class Action {
+        Silence,      ///< no reply; the command is not carried out
+        ErrorReply,   ///< error reply FF [00][value]; the command is not carried out
+        WrongCode,    ///< carried out, but the reply carries code `value`
+        ShortPayload, ///< carried out, but only the first `value` payload bytes are sent
+        WrongChannel, ///< carried out, but the reply's channel byte (payload byte 0) is `value`
+    };
+
+    uint8_t type = 'S';      ///< frame type of the command
+    uint8_t code = 0;        ///< command code
+    unsigned occurrence = 1; ///< 1 = the next such command, 2 = the one after, ...
+    unsigned times = 1;      ///< consecutive commands it applies to; 0 = every one from then on
+    Action action = Action::Silence;
+    uint8_t value = 0;       ///< link error code, reply code, payload length or channel, by action
+    uint8_t eepromError = 7; ///< with link error 19: becomes the last EEPROM error
+
+    /// The command goes unanswered.
+    static CommandInjection silence(uint8_t code, unsigned occurrence = 1, unsigned times = 1);
+    /// The command gets an error reply with the link error code.
+    static CommandInjection errorReply(uint8_t code, uint8_t linkError, unsigned occurrence = 1, unsigned times = 1);
+    /// The reply carries another code.
+    static CommandInjection wrongCode(uint8_t code, uint8_t replyCode, unsigned occurrence = 1, unsigned times = 1);
+    /// The reply's payload is cut to `length` bytes.
+    static CommandInjection shortPayload(uint8_t code, uint8_t length, unsigned occurrence = 1, unsigned times = 1);
+    /// The reply echoes another channel (fuse-parameter query and the other channel-echoing replies).
+    static CommandInjection wrongChannel(uint8_t code, uint8_t channel, unsigned occurrence = 1, unsigned times = 1);
+
+    /// True when the k-th command of this type and code since the injection was added (k from 1) is hit.
+    bool hits(unsigned k) const { return k >= occurrence && (times == 0 || k < occurrence + times); }
+    /// True when no later command can be hit.
+    bool spent(unsigned k) const { return times != 0 && k >= occurrence + times - 1; }
+};
+
+} // namespace vucansim
