@@ -5,6 +5,14 @@
 
 namespace platform {
 
+namespace {
+
+// Loaded providers stay for the life of the process; keeping their handles here keeps them reachable.
+OSSL_PROVIDER* legacyProvider = nullptr;
+OSSL_PROVIDER* defaultProvider = nullptr;
+
+} // namespace
+
 bool initCrypto()
 {
     // Debian's OpenSSL 3 keeps Blowfish in the legacy provider; loading any provider explicitly
@@ -12,9 +20,9 @@ bool initCrypto()
     static std::once_flag once;
     static bool loaded = false;
     std::call_once(once, [] {
-        OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
-        loaded = legacy != nullptr && standard != nullptr;
+        legacyProvider = OSSL_PROVIDER_load(nullptr, "legacy");
+        defaultProvider = OSSL_PROVIDER_load(nullptr, "default");
+        loaded = legacyProvider != nullptr && defaultProvider != nullptr;
     });
     return loaded;
 }

@@ -56,7 +56,7 @@ CBuffer& CBuffer::operator=(const CBuffer& other)
 
 void CBuffer::assign(const void* bytes, size_t count)
 {
-    if (bytes == data && count == length)
+    if (bytes == data)
         return;
     const auto* source = static_cast<const unsigned char*>(bytes);
     if (source && data && source >= data && source <= data + length) {

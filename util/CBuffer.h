@@ -22,7 +22,8 @@ public:
 
     /// Deep copy; nothing happens when both share the same storage.
     CBuffer& operator=(const CBuffer& other);
-    /// Replaces the contents by a copy of `length` bytes; a null `bytes` leaves the buffer without storage.
+    /// Replaces the contents by a copy of `length` bytes; a null `bytes` leaves the buffer without storage, and
+    /// the buffer's own data leaves it as it is.
     void assign(const void* bytes, size_t length);
     /// Frees the old storage and takes ownership of a new[]-allocated array.
     void attach(unsigned char* bytes, size_t length);

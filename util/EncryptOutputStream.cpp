@@ -1,5 +1,6 @@
 #include "util/EncryptOutputStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -36,7 +37,7 @@ size_t EncryptOutputStream::OnSysWrite(const void* buffer, size_t size)
     const auto* input = static_cast<const unsigned char*>(buffer);
     const size_t total = static_cast<size_t>(pendingLength) + size;
     std::vector<unsigned char> cipherText(total - total % block + block);
-    int produced = 0;
+    size_t produced = 0;
     bool failed = false;
     size_t consumed = 0;
 
@@ -46,7 +47,7 @@ size_t EncryptOutputStream::OnSysWrite(const void* buffer, size_t size)
             std::memcpy(pending + pendingLength, input, consumed);
             int out = 0;
             failed = EVP_CipherUpdate(context, cipherText.data(), &out, pending, static_cast<int>(block)) != 1;
-            produced += out;
+            produced += static_cast<size_t>(out);
             pendingLength = 0;
         }
         const size_t whole = (size - consumed) - (size - consumed) % block;
@@ -57,7 +58,7 @@ size_t EncryptOutputStream::OnSysWrite(const void* buffer, size_t size)
             int out = 0;
             failed = EVP_CipherUpdate(context, cipherText.data() + produced, &out, input + consumed + done,
                                       static_cast<int>(now)) != 1;
-            produced += out;
+            produced += static_cast<size_t>(out);
             done += now;
         }
         consumed += whole;
@@ -66,7 +67,7 @@ size_t EncryptOutputStream::OnSysWrite(const void* buffer, size_t size)
     pendingLength += static_cast<int>(size - consumed);
 
     wxOutputStream* parent = GetFilterOutputStream();
-    parent->Write(cipherText.data(), static_cast<size_t>(produced));
+    parent->Write(cipherText.data(), produced);
     m_lasterror = failed ? wxSTREAM_WRITE_ERROR : parent->GetLastError();
     return parent->LastWrite();
 }

@@ -200,10 +200,12 @@ TEST(CBufferTest, AssignFromInsideOwnStorageReadsBeforeFreeing)
     EXPECT_EQ((std::vector<unsigned char>{3, 4, 5}), contents(buffer));
     buffer.assign(buffer.getData(), buffer.getLength()); // itself: nothing happens
     EXPECT_EQ((std::vector<unsigned char>{3, 4, 5}), contents(buffer));
-    buffer.assign(buffer.getData(), 2); // a leading part of itself
-    EXPECT_EQ((std::vector<unsigned char>{3, 4}), contents(buffer));
-    EXPECT_EQ("invalid buffer length specified", thrownText([&] { buffer.assign(buffer.getData() + 1, 2); }));
-    EXPECT_EQ((std::vector<unsigned char>{3, 4}), contents(buffer));
+    buffer.assign(buffer.getData(), 2); // its own data, whatever the length: nothing happens
+    EXPECT_EQ((std::vector<unsigned char>{3, 4, 5}), contents(buffer));
+    buffer.assign(buffer.getData(), 99);
+    EXPECT_EQ((std::vector<unsigned char>{3, 4, 5}), contents(buffer));
+    EXPECT_EQ("invalid buffer length specified", thrownText([&] { buffer.assign(buffer.getData() + 1, 3); }));
+    EXPECT_EQ((std::vector<unsigned char>{3, 4, 5}), contents(buffer));
 }
 
 TEST(CBufferTest, SelfAssignmentKeepsStorage)

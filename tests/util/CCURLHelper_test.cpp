@@ -319,6 +319,67 @@ TEST(CCURLHelperErrorTest, ErrorTextsAndResponseCodeWithoutHandle)
     EXPECT_EQ("a%20b%26c%C3%A9", helper.escape(wxString::FromUTF8("a b&c\xC3\xA9")));
 }
 
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+namespace {
+
+// A minimal self-signed certificate, enough to be told apart in a trust store.
+X509* makeCertificate()
+{
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
+    X509* certificate = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 4711);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(certificate), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("vucan test ca"), -1, -1, 0);
+    X509_set_issuer_name(certificate, X509_get_subject_name(certificate));
+    X509_set_pubkey(certificate, key);
+    X509_sign(certificate, key, EVP_sha256());
+    EVP_PKEY_free(key);
+    return certificate;
+}
+
+bool storeHolds(SSL_CTX* context, X509* certificate)
+{
+    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(SSL_CTX_get_cert_store(context));
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+        X509* held = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
+        if (held && X509_cmp(held, certificate) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(CCURLHelperCallbackTest, TlsContextGetsTheExtraCertificateOnlyWhenSet)
+{
+    X509* certificate = makeCertificate();
+    ASSERT_NE(nullptr, certificate);
+    SSL_CTX* without = SSL_CTX_new(TLS_client_method());
+    SSL_CTX* with = SSL_CTX_new(TLS_client_method());
+
+    CCURLHelper helper;
+    EXPECT_EQ(0, helper.onSSLContext(without));
+    EXPECT_FALSE(storeHolds(without, certificate));
+    helper.caCertificate = certificate;
+    EXPECT_EQ(0, helper.onSSLContext(with));
+    EXPECT_TRUE(storeHolds(with, certificate));
+
+    // Verification passes its result through; with no helper to find, the static entry refuses.
+    EXPECT_EQ(1, helper.onVerify(1, nullptr));
+    EXPECT_EQ(0, helper.onVerify(0, nullptr));
+    X509_STORE_CTX* store = X509_STORE_CTX_new();
+    EXPECT_EQ(0, CCURLHelper::verifyTrampoline(1, store));
+    X509_STORE_CTX_free(store);
+
+    SSL_CTX_free(with);
+    SSL_CTX_free(without);
+    X509_free(certificate);
+}
+
 #include <wx/socket.h>
 #include <wx/url.h>
 

@@ -34,7 +34,8 @@ Bytes repeat(unsigned char value, size_t count)
 Bytes written(wxMemoryOutputStream& stream)
 {
     Bytes bytes(stream.GetLength());
-    stream.CopyTo(bytes.data(), bytes.size());
+    if (!bytes.empty()) // the toolkit asserts on a copy into no buffer
+        stream.CopyTo(bytes.data(), bytes.size());
     return bytes;
 }
 

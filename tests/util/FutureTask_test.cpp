@@ -4,7 +4,9 @@
 #include "util/TaskThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -370,9 +372,24 @@ TEST_F(FutureTaskTest, WorkerLeavesQuietlyWhenRunnerIsGoneAfterTheBound)
     EXPECT_EQ((std::vector<std::string>{"stuck.Call@worker", "stuck.PreSuccess@worker"}), journal.all());
 }
 
+namespace {
+
+// A detached worker that reports when it has deleted itself, so that no test outlives its thread.
+class ReportingThread : public TaskThread {
+public:
+    ReportingThread(CTask* task, std::promise<void>& gone) : TaskThread(task), gone(gone) {}
+    ~ReportingThread() override { gone.set_value(); }
+
+private:
+    std::promise<void>& gone;
+};
+
+} // namespace
+
 TEST_F(FutureTaskTest, DetachedWorkerAsTheApplicationStartsIt)
 {
-    auto* detached = new TaskThread(task); // deletes itself when Run returns
+    std::promise<void> gone;
+    auto* detached = new ReportingThread(task, gone); // deletes itself when Run returns
     EXPECT_EQ(detached, task->GetThread());
     ASSERT_EQ(wxTHREAD_NO_ERROR, detached->Create());
     ASSERT_EQ(wxTHREAD_NO_ERROR, detached->Run());
@@ -380,6 +397,8 @@ TEST_F(FutureTaskTest, DetachedWorkerAsTheApplicationStartsIt)
     ASSERT_TRUE(task->Post(&job, true));
     ASSERT_TRUE(waitFor(3));
     EXPECT_TRUE(task->StopAndWait(10000));
+    // A safety net against a hang, not a timing check.
+    EXPECT_EQ(std::future_status::ready, gone.get_future().wait_for(std::chrono::seconds(20)));
 }
 
 TEST(CTaskTest, ProgressFieldsStartAtDefaultsAndStoreValues)

@@ -25,6 +25,15 @@ TEST(FormatStringTest, FormatsAroundTheFirstBufferSize)
     EXPECT_EQ(big + "|" + big + "|42", zelutil::formatString("%s|%s|%d", big.c_str(), big.c_str(), 42));
 }
 
+// A conversion that vsnprintf can never do (a wide character outside every encoding) fails on every attempt:
+// the retries end with an empty text instead of doubling the buffer without end.
+TEST(FormatStringTest, PersistentFormatErrorEndsWithEmptyText)
+{
+    const wchar_t unencodable[] = {static_cast<wchar_t>(-1), 0};
+    EXPECT_EQ("", zelutil::formatString("%ls", unencodable));
+    EXPECT_EQ("", zelutil::formatString(nullptr));
+}
+
 TEST(ClockUtilsTest, MillisAndSleepGoThroughTheInstalledClock)
 {
     testsupport::ScopedVirtualClock clock;

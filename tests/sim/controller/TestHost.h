@@ -18,7 +18,11 @@ using Bytes = std::vector<uint8_t>;
 /// [type][payload + 4][code][payload][XOR of all bytes before it].
 inline Bytes frameBytes(uint8_t type, uint8_t code, const Bytes& payload = {})
 {
-    Bytes f{type, static_cast<uint8_t>(payload.size() + 4), code};
+    Bytes f;
+    f.reserve(payload.size() + 4);
+    f.push_back(type);
+    f.push_back(static_cast<uint8_t>(payload.size() + 4));
+    f.push_back(code);
     f.insert(f.end(), payload.begin(), payload.end());
     uint8_t x = 0;
     for (uint8_t b : f)

@@ -1,0 +1,6 @@
+#include "app/CAppTraits.h"
+
+wxLog* CAppTraits::CreateLogTarget()
+{
+    return nullptr;
+}

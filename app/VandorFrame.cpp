@@ -1,0 +1,319 @@
+#include "app/VandorFrame.h"
+
+#include "app/Diagnostics.h"
+#include "platform/ImageLoader.h"
+
+#include <wx/button.h>
+#include <wx/font.h>
+#include <wx/intl.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+// Made during static initialisation in this order; the order is all that ties an id to its value.
+wxDEFINE_EVENT(EVT_SETTINGS_CHANGED, wxCommandEvent);
+const wxString appVersion = wxT("1903.1");
+const long VandorFrame::ID_UPDATE_PROGRESS = wxNewId();
+const long VandorFrame::ID_STATICBITMAP17 = wxNewId();
+const long VandorFrame::ID_BUTTON1 = wxNewId();
+const long VandorFrame::ID_PANEL2 = wxNewId();
+const long VandorFrame::ID_STATICBITMAP25 = wxNewId();
+const long VandorFrame::ID_STATICBITMAP26 = wxNewId();
+const long VandorFrame::ID_BUTTON7 = wxNewId();
+const long VandorFrame::ID_PANEL14 = wxNewId();
+const long VandorFrame::ID_STATICTEXT65 = wxNewId();
+const long VandorFrame::ID_PANEL3 = wxNewId();
+const long VandorFrame::ID_SCROLLEDWINDOW1 = wxNewId();
+const long VandorFrame::ID_PANEL1 = wxNewId();
+const long VandorFrame::ID_CONNECTIONTIMER = wxNewId();
+const long VandorFrame::ID_MENU_DIAGNOSTICS = wxNewId();
+const long VandorFrame::ID_MENU_EXTRASETTINGS = wxNewId();
+const long VandorFrame::ID_MENU_CHANNELCONFIGURATION = wxNewId();
+const long VandorFrame::ID_MENU_UPLOADLOGS = wxNewId();
+const long VandorFrame::ID_MENU_ABOUT = wxNewId();
+const long VandorFrame::ID_AUXLIGHTSPANEL = wxNewId();
+const long VandorFrame::ID_SPARE = wxNewId();
+const long VandorFrame::ID_HORNPANEL = wxNewId();
+const long VandorFrame::ID_BRAKEPANEL = wxNewId();
+const long VandorFrame::ID_ACCESSORYPANEL = wxNewId();
+const long VandorFrame::ID_VESTORAUXLIGHTS1PANEL = wxNewId();
+const long VandorFrame::ID_VESTORAUXLIGHTS2PANEL = wxNewId();
+const long VandorFrame::ID_VESTORHORNPANEL = wxNewId();
+const long VandorFrame::ID_VESTORBRAKEPANEL = wxNewId();
+
+Diagnostics* diagnosticsDialog = nullptr;
+
+wxBEGIN_EVENT_TABLE(VandorFrame, wxFrame)
+    EVT_COMMAND(wxID_ANY, EVT_SETTINGS_CHANGED, VandorFrame::OnUpdateDeviceSettings)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+const wxColour kResellerBlack(20, 14, 12);
+const wxColour kMainGrey(215, 215, 215);
+const wxColour kBannerYellow(255, 242, 0);
+
+/// A 55 x 55 image button without label or border, with a hand cursor and a hover image.
+wxButton* MakeMenuButton(wxWindow* parent, long id, const wxColour& background, const wxString& normal,
+                         const wxString& hover, const wxString& name)
+{
+    auto* button = new wxButton(parent, id, wxEmptyString, wxDefaultPosition, wxSize(55, 55), wxBORDER_NONE,
+                                wxDefaultValidator, name);
+    button->SetBitmap(platform::LoadImage(normal), wxLEFT);
+    button->SetBitmapCurrent(platform::LoadImage(hover));
+    button->SetBackgroundColour(background);
+    button->SetCursor(wxCursor(wxCURSOR_HAND));
+    return button;
+}
+
+/// Gives a panel its sizer and fits it to the content.
+void SetPanelSizer(wxPanel* panel, wxSizer* sizer)
+{
+    panel->SetSizer(sizer);
+    sizer->Fit(panel);
+    sizer->SetSizeHints(panel);
+}
+
+} // namespace
+
+VandorFrame::VandorFrame(wxWindow* parent)
+{
+    connectedDevice.SetInterface(&deviceInterface);
+
+    Create(parent, wxID_ANY, _("QOR vuCAN Configuration Tool"), wxDefaultPosition, wxDefaultSize,
+           wxCAPTION | wxSYSTEM_MENU | wxRESIZE_BORDER | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN,
+           wxT("wxID_ANY"));
+    SetClientSize(wxSize(GetClientSize().GetWidth(), 40));
+    SetMinSize(wxSize(965, GetMinSize().GetHeight()));
+    SetMaxSize(wxSize(965, 1020));
+
+    // The frame icon is built into the program like every other image.
+    wxIcon icon;
+    icon.CopyFromBitmap(platform::LoadImage(wxT("app_icon")));
+    SetIcon(icon);
+
+    BuildWindowTree();
+    connectionTimer.SetOwner(this, ID_CONNECTIONTIMER);
+    connectionTimer.Start(200, wxTIMER_CONTINUOUS);
+
+    diagnosticsItem = popupMenu.Append(ID_MENU_DIAGNOSTICS, _("Diagnostics"), wxEmptyString, wxITEM_NORMAL);
+    extraSettingsItem = popupMenu.Append(ID_MENU_EXTRASETTINGS, _("Extra settings"), wxEmptyString, wxITEM_NORMAL);
+    channelConfigurationItem =
+        popupMenu.Append(ID_MENU_CHANNELCONFIGURATION, _("Channel Configuration"), wxEmptyString, wxITEM_NORMAL);
+    uploadLogsItem = popupMenu.Append(ID_MENU_UPLOADLOGS, _("Upload logs"), wxEmptyString, wxITEM_NORMAL);
+    aboutItem = popupMenu.Append(ID_MENU_ABOUT, _("About"), wxEmptyString, wxITEM_NORMAL);
+    // The extra-settings and channel-mapping dialogs come with the channel panels; until then their entries
+    // stay in the menu but cannot be chosen.
+    extraSettingsItem->Enable(false);
+    channelConfigurationItem->Enable(false);
+
+    Layout();
+    BindHandlers();
+
+    buttonColour = wxColour(164, 164, 164, 255);
+    resellerHeader->SetBackgroundColour(kResellerBlack);
+    resellerMenuButton->SetBackgroundColour(kResellerBlack);
+    standardMenuButton->SetBackgroundColour(*wxWHITE);
+    SetBackgroundColour(*wxWHITE);
+    SetTitle(_("QOR vuCAN Configuration Tool"));
+
+    screenHeight = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, this);
+
+    hidPort.vendorId = 0x1C40;
+    hidPort.productId = 0x044A;
+    hidPort.setTimeouts(500, 100);
+
+    serialNumber = 0;
+    connectFailureCount = 0;
+    readFailureCount = 0;
+    pollingPaused = false;
+    restoreAfterUpdate = false;
+    faultHandled = false;
+
+    diagnosticsDialog = new Diagnostics(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+}
+
+VandorFrame::~VandorFrame()
+{
+    connectionTimer.Stop();
+    // A reseller product took "Channel Configuration" out of the menu; the menu no longer deletes it.
+    if (channelConfigurationItem && !popupMenu.FindItem(ID_MENU_CHANNELCONFIGURATION))
+        delete channelConfigurationItem;
+    delete diagnosticsDialog;
+    diagnosticsDialog = nullptr;
+    // The port closes with hidPort's destructor; nothing more is written to the controller.
+}
+
+void VandorFrame::BuildWindowTree()
+{
+    auto* topSizer = new wxBoxSizer(wxHORIZONTAL);
+    mainPanel = new wxPanel(this, ID_PANEL1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL1"));
+    mainPanel->SetBackgroundColour(kMainGrey);
+    mainSizer = new wxBoxSizer(wxVERTICAL);
+
+    BuildStandardHeader(mainSizer);
+    BuildResellerHeader(mainSizer);
+    BuildStatusBanner(mainSizer);
+
+    scrolledArea = new wxScrolledWindow(mainPanel, ID_SCROLLEDWINDOW1, wxDefaultPosition, wxDefaultSize,
+                                        wxVSCROLL | wxBORDER_NONE, wxT("ID_SCROLLEDWINDOW1"));
+    scrolledArea->SetBackgroundColour(*wxWHITE);
+    scrolledArea->SetScrollbars(10, 10, 400, 400, 0, 0);
+    scrolledArea->SetFocus();
+    panelSizer = new wxBoxSizer(wxVERTICAL);
+    scrolledArea->SetSizer(panelSizer);
+    panelSizer->Fit(scrolledArea);
+    panelSizer->SetSizeHints(scrolledArea);
+    mainSizer->Add(scrolledArea, 0, wxEXPAND, 5);
+
+    SetPanelSizer(mainPanel, mainSizer);
+    topSizer->Add(mainPanel, 1, wxALL | wxALIGN_CENTER, 0);
+    // The frame keeps its own minimum and maximum sizes: the sizer only fits it.
+    SetSizer(topSizer);
+    topSizer->Fit(this);
+}
+
+void VandorFrame::BuildStandardHeader(wxBoxSizer* parentSizer)
+{
+    standardHeader =
+        new wxPanel(mainPanel, ID_PANEL2, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL2"));
+    standardHeader->SetBackgroundColour(*wxWHITE);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(0, 0, 1, wxALL | wxALIGN_CENTER, 5);
+    row->Add(left, 2, wxALL | wxEXPAND, 5);
+
+    auto* middle = new wxBoxSizer(wxVERTICAL);
+    productLogo = new wxStaticBitmap(standardHeader, ID_STATICBITMAP17, platform::LoadImage(wxT("vucan_logo")),
+                                     wxDefaultPosition, wxSize(306, 100), 0, wxT("ID_STATICBITMAP17"));
+    middle->Add(productLogo, 0, wxALL | wxALIGN_CENTER, 5);
+    row->Add(middle, 3, wxALL | wxEXPAND, 5);
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    standardMenuButton = MakeMenuButton(standardHeader, ID_BUTTON1, *wxWHITE, wxT("menubutton"),
+                                        wxT("menubutton_hover"), wxT("ID_BUTTON1"));
+    buttonRow->Add(standardMenuButton, 1, wxALL | wxALIGN_CENTER, 5);
+    right->Add(buttonRow, 1, wxALL | wxALIGN_RIGHT, 5);
+    row->Add(right, 2, wxALL | wxEXPAND, 5);
+
+    SetPanelSizer(standardHeader, row);
+    parentSizer->Add(standardHeader, 0, wxEXPAND, 5);
+}
+
+void VandorFrame::BuildResellerHeader(wxBoxSizer* parentSizer)
+{
+    resellerHeader =
+        new wxPanel(mainPanel, ID_PANEL14, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL14"));
+    resellerHeader->SetBackgroundColour(kResellerBlack);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    makerLogo = new wxStaticBitmap(resellerHeader, ID_STATICBITMAP25, platform::LoadImage(wxT("powered_by_qor_ventora")),
+                                   wxDefaultPosition, wxSize(255, 80), wxBORDER_NONE, wxT("ID_STATICBITMAP25"));
+    left->Add(makerLogo, 0, wxALL | wxALIGN_CENTER, 5);
+    row->Add(left, 2, wxALL | wxALIGN_CENTER, 5);
+
+    auto* middle = new wxBoxSizer(wxVERTICAL);
+    resellerLogo = new wxStaticBitmap(resellerHeader, ID_STATICBITMAP26, platform::LoadImage(wxT("torvik_logo")),
+                                      wxDefaultPosition, wxSize(328, 80), wxBORDER_NONE, wxT("ID_STATICBITMAP26"));
+    middle->Add(resellerLogo, 1, wxALL | wxALIGN_CENTER, 20);
+    row->Add(middle, 3, wxALL | wxALIGN_CENTER, 5);
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+    resellerMenuButton = MakeMenuButton(resellerHeader, ID_BUTTON7, kResellerBlack, wxT("menubutton_blackbg"),
+                                        wxT("menubutton_hover_blackbg"), wxT("ID_BUTTON7"));
+    buttonRow->Add(resellerMenuButton, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    right->Add(buttonRow, 1, wxALL | wxALIGN_RIGHT, 5);
+    row->Add(right, 2, wxALL | wxEXPAND, 5);
+
+    SetPanelSizer(resellerHeader, row);
+    parentSizer->Add(resellerHeader, 0, wxEXPAND, 5);
+}
+
+void VandorFrame::BuildStatusBanner(wxBoxSizer* parentSizer)
+{
+    statusBanner =
+        new wxPanel(mainPanel, ID_PANEL3, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL3"));
+    statusBanner->SetBackgroundColour(kBannerYellow);
+    statusBanner->SetFont(wxFont(13, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    statusText = new wxStaticText(statusBanner, ID_STATICTEXT65, _("Waiting for connection..."), wxDefaultPosition,
+                                  wxDefaultSize, 0, wxT("ID_STATICTEXT65"));
+    statusText->SetFont(statusBanner->GetFont()); // measured in the banner's font from the start
+    statusText->SetForegroundColour(*wxBLACK);
+    column->Add(statusText, 0, wxALL | wxALIGN_CENTER, 5);
+    SetPanelSizer(statusBanner, column);
+    parentSizer->Add(statusBanner, 0, wxEXPAND, 5);
+}
+
+void VandorFrame::BindHandlers()
+{
+    Bind(wxEVT_BUTTON, &VandorFrame::OnMenuButton, this, ID_BUTTON1);
+    Bind(wxEVT_BUTTON, &VandorFrame::OnMenuButton, this, ID_BUTTON7);
+    standardHeader->Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
+    statusBanner->Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
+    mainPanel->Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
+    Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
+    Bind(wxEVT_TIMER, &VandorFrame::OnConnectionTimer, this, ID_CONNECTIONTIMER);
+    Bind(wxEVT_MENU, &VandorFrame::OnDiagnostics, this, ID_MENU_DIAGNOSTICS);
+    Bind(wxEVT_MENU, &VandorFrame::OnExtraSettings, this, ID_MENU_EXTRASETTINGS);
+    Bind(wxEVT_MENU, &VandorFrame::OnChannelConfiguration, this, ID_MENU_CHANNELCONFIGURATION);
+    Bind(wxEVT_MENU, &VandorFrame::OnUploadLogs, this, ID_MENU_UPLOADLOGS);
+    Bind(wxEVT_MENU, &VandorFrame::OnAbout, this, ID_MENU_ABOUT);
+    Bind(wxEVT_CLOSE_WINDOW, &VandorFrame::OnClose, this);
+    Bind(wxEVT_CHILD_FOCUS, &VandorFrame::OnChildFocus, this);
+}
+
+void VandorFrame::RelayoutToScreen()
+{
+    Refresh(true);
+    panelSizer->Fit(scrolledArea);
+    panelSizer->SetSizeHints(scrolledArea);
+    mainSizer->Fit(mainPanel);
+    mainSizer->SetSizeHints(mainPanel);
+    SetMaxSize(wxSize(wxDefaultCoord, wxDefaultCoord));
+    Layout();
+    Fit();
+    const wxSize fitted = GetSize();
+    SetMaxSize(wxSize(wxDefaultCoord, fitted.GetHeight()));
+    const int limit = screenHeight - 110;
+    if (fitted.GetHeight() > limit)
+        SetSize(wxSize(fitted.GetWidth() + 17, limit)); // room for the vertical scroll bar
+    else
+        SetSize(fitted);
+}
+
+void VandorFrame::ShowStatusBanner()
+{
+    SetBannerShown(true);
+}
+
+void VandorFrame::HideStatusBanner()
+{
+    SetBannerShown(false);
+}
+
+void VandorFrame::SetBannerShown(bool shown)
+{
+    if (statusBanner->IsShown() == shown)
+        return;
+    statusBanner->Show(shown);
+    RelayoutToScreen();
+    Refresh();
+}
+
+bool VandorFrame::IsBannerHidden() const
+{
+    return !statusBanner->IsShown();
+}
+
+wxString VandorFrame::GetStatusText() const
+{
+    return statusText->GetLabel();
+}

@@ -1,0 +1,284 @@
+#pragma once
+#include "app/config/ConnectedDevice.h"
+#include "link/CHIDPort.h"
+#include "link/DeviceVersions.h"
+#include "link/vuCANInterface.h"
+
+#include <cstdint>
+#include <wx/colour.h>
+#include <wx/event.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+class Diagnostics;
+class wxBoxSizer;
+class wxButton;
+class wxChildFocusEvent;
+class wxPanel;
+class wxScrolledWindow;
+class wxStaticBitmap;
+class wxStaticText;
+namespace zelutil {
+class Exception;
+}
+
+class HornPanel;
+class AccessoryPanel;
+class BrakePanel;
+class AuxLightsPanel;
+class VestorHornPanel;
+class VestorBrakePanel;
+class VestorAuxLights1Panel;
+class VestorAuxLights2Panel;
+
+/// Queued to the main window after every settings change; its handler writes what the configuration marks dirty.
+wxDECLARE_EVENT(EVT_SETTINGS_CHANGED, wxCommandEvent);
+
+/// The program's version, "1903.1".
+extern const wxString appVersion;
+
+/// The one Diagnostics dialog, created and deleted by the main window; null outside its life.
+extern Diagnostics* diagnosticsDialog;
+
+/// The program's only frame: header, status banner and channel panel area; owns the controller link and runs the
+/// 200 ms connection state machine that connects, checks and polls the controller.
+class VandorFrame : public wxFrame {
+public:
+    /// Update-client progress events.
+    static const long ID_UPDATE_PROGRESS;
+    /// Product logo of the standard header.
+    static const long ID_STATICBITMAP17;
+    /// Menu button of the standard header.
+    static const long ID_BUTTON1;
+    /// Standard header panel.
+    static const long ID_PANEL2;
+    /// Maker logo of the reseller header.
+    static const long ID_STATICBITMAP25;
+    /// Reseller logo.
+    static const long ID_STATICBITMAP26;
+    /// Menu button of the reseller header.
+    static const long ID_BUTTON7;
+    /// Reseller header panel.
+    static const long ID_PANEL14;
+    /// Status text of the banner.
+    static const long ID_STATICTEXT65;
+    /// Status banner panel.
+    static const long ID_PANEL3;
+    /// Scrolled area of the channel panels.
+    static const long ID_SCROLLEDWINDOW1;
+    /// Main panel.
+    static const long ID_PANEL1;
+    /// Owner id of the connection timer.
+    static const long ID_CONNECTIONTIMER;
+    /// Menu item "Diagnostics".
+    static const long ID_MENU_DIAGNOSTICS;
+    /// Menu item "Extra settings".
+    static const long ID_MENU_EXTRASETTINGS;
+    /// Menu item "Channel Configuration".
+    static const long ID_MENU_CHANNELCONFIGURATION;
+    /// Menu item "Upload logs".
+    static const long ID_MENU_UPLOADLOGS;
+    /// Menu item "About".
+    static const long ID_MENU_ABOUT;
+    /// Role id of the auxiliary-lights panel; window id of both auxiliary-light panels.
+    static const long ID_AUXLIGHTSPANEL;
+    /// Made and used by nothing.
+    static const long ID_SPARE;
+    /// Role id of the horn panel; window id of both horn panels.
+    static const long ID_HORNPANEL;
+    /// Role id of the brake panel; window id of both brake panels.
+    static const long ID_BRAKEPANEL;
+    /// Role id and window id of the accessory panel.
+    static const long ID_ACCESSORYPANEL;
+    /// Role id of the reseller's light-set-one panel.
+    static const long ID_VESTORAUXLIGHTS1PANEL;
+    /// Role id of the reseller's light-set-two panel.
+    static const long ID_VESTORAUXLIGHTS2PANEL;
+    /// Role id of the reseller's horn panel.
+    static const long ID_VESTORHORNPANEL;
+    /// Role id of the reseller's brake panel.
+    static const long ID_VESTORBRAKEPANEL;
+
+    /// Builds the window hidden and starts the connection timer.
+    explicit VandorFrame(wxWindow* parent);
+    /// Deletes the dialogs it made; children go with the toolkit.
+    ~VandorFrame() override;
+
+    /// Queues one settings-changed event to this window.
+    void PostSettingsChanged();
+    /// Writes the dirty settings of the current configuration (one retry on a link failure).
+    void OnUpdateDeviceSettings(wxCommandEvent& event);
+    /// True for the reseller's products (4, 5, 7, 8).
+    bool IsVestorVariant();
+    /// Fits the frame to its content, no taller than the screen allows.
+    void RelayoutToScreen();
+    /// Shows the status banner if it is hidden.
+    void ShowStatusBanner();
+    /// Hides the status banner if it is shown.
+    void HideStatusBanner();
+    /// Tells the user how to send the logs, then opens the log folder.
+    void ShowLogUploadInstructions();
+
+    /// One tick of the connection state machine.
+    void OnConnectionTimer(wxTimerEvent& event);
+    /// True while a controller is connected.
+    bool IsConnected() const { return serialNumber != 0; }
+    /// Stops the polling road until ResumeDevicePolling.
+    void PauseDevicePolling() { pollingPaused = true; }
+    /// Lets the polling road run again.
+    void ResumeDevicePolling() { pollingPaused = false; }
+    /// Starts the connection timer again (200 ms, continuous).
+    void RestartTimer();
+
+    /// Sets the banner text and visibility from the connection and the last measured voltages.
+    void UpdateStatusBanner();
+    /// Returns when the firmware is current; otherwise throws zelutil::Exception with code 0, 1 or 2.
+    void CheckFirmwareVersion();
+
+    /// Shows the header of the connected product and lays the panel area out for its channels.
+    void BuildChannelPanels();
+    /// Builds the channel area again.
+    void RefreshChannelPanels() { BuildChannelPanels(); }
+    /// Shows or hides each panel's fuse warning from the stored fuse states.
+    void UpdateFuseStates();
+    /// Takes "Channel Configuration" out of the menu for good on a reseller product.
+    void RemoveChannelConfigurationItem();
+
+    /// Pops the menu up at the mouse position.
+    void OnMenuButton(wxCommandEvent& event);
+    /// Scrolls the panel area wherever the wheel is turned over the frame.
+    void OnChildMouseWheel(wxMouseEvent& event);
+    /// Shows the Diagnostics dialog (not modal).
+    void OnDiagnostics(wxCommandEvent& event);
+    /// Place of the extra-settings dialog, which comes with the channel panels (its entry is disabled).
+    void OnExtraSettings(wxCommandEvent& event);
+    /// Place of the channel-mapping dialog, which comes with the channel panels (its entry is disabled).
+    void OnChannelConfiguration(wxCommandEvent& event);
+    /// The "Upload logs" menu entry.
+    void OnUploadLogs(wxCommandEvent& event);
+    /// Shows the About box.
+    void OnAbout(wxCommandEvent& event);
+    /// Asks the application to exit.
+    void OnClose(wxCloseEvent& event);
+    /// Keeps the frame's own child-focus handling from running.
+    void OnChildFocus(wxChildFocusEvent& event);
+
+    /// The About box's text for the current state.
+    wxString AboutText();
+
+    /// Serial number of the connected controller; 0 when none is.
+    uint32_t GetSerialNumber() const { return serialNumber; }
+    /// The serial as shown to the user ("VU2 123 456").
+    const wxString& GetSerialText() const { return serialText; }
+    /// The version record read at the last identification.
+    const qorcode::DeviceVersions& GetDeviceVersions() const { return deviceVersions; }
+    /// Whether the connection timer runs.
+    bool IsTimerRunning() const { return connectionTimer.IsRunning(); }
+    /// Whether device polling is paused.
+    bool IsPollingPaused() const { return pollingPaused; }
+    /// Whether the controller's current fault has been acted on.
+    bool IsFaultHandled() const { return faultHandled; }
+    /// Whether the next identification writes the saved configuration back.
+    bool IsRestorePending() const { return restoreAfterUpdate; }
+    /// Consecutive failed serial-number checks while connected.
+    uint32_t GetReadFailureCount() const { return readFailureCount; }
+    /// Consecutive failed serial-number reads while connecting.
+    uint32_t GetConnectFailureCount() const { return connectFailureCount; }
+    /// The banner's text.
+    wxString GetStatusText() const;
+    /// Whether the banner is hidden.
+    bool IsBannerHidden() const;
+    /// The popup menu of both menu buttons.
+    wxMenu& GetPopupMenu() { return popupMenu; }
+    /// The standard header panel.
+    wxPanel* GetStandardHeader() const { return standardHeader; }
+    /// The reseller header panel.
+    wxPanel* GetResellerHeader() const { return resellerHeader; }
+    /// The status banner panel.
+    wxPanel* GetStatusBanner() const { return statusBanner; }
+
+    /// Background of the channel panels' buttons.
+    wxColour buttonColour;
+    /// The record of the connected controller.
+    ConnectedDevice connectedDevice;
+    /// The controller command set on hidPort.
+    qorcode::vuCANInterface deviceInterface;
+
+private:
+    void BuildWindowTree();
+    void BuildStandardHeader(wxBoxSizer* mainSizer);
+    void BuildResellerHeader(wxBoxSizer* mainSizer);
+    void BuildStatusBanner(wxBoxSizer* mainSizer);
+    void BindHandlers();
+    void SetBannerShown(bool shown);
+
+    // Connection state machine.
+    void PollConnectedDevice();
+    void IdentifyDevice();
+    bool ReadIdentity();
+    bool ReadProductId();
+    bool CheckFaultWhileConnecting();
+    bool LoadConfiguration();
+    bool RestoreAfterUpdate();
+    bool CheckFirmware();
+    void CompleteConnection();
+    void ActOnFaultCode(uint32_t code);
+    void DisconnectAfterReadError(const zelutil::Exception& e, bool clearFuses);
+    void ActOnFirmwareVerdict(const zelutil::Exception& verdict);
+    void AcceptUpdate();
+    void HandOverToUpdater();
+    void ExitApplication();
+    void StopTimer();
+    void SetSplashStatus(const wxString& text);
+    wxString VersionLine() const;
+    static uint32_t SerialFromReply(const qorcode::Response& reply);
+    static wxString MessageOf(const zelutil::Exception& e);
+    wxString FormatWithVersions(const wxString& format) const;
+
+    wxString serialText;
+    qorcode::DeviceVersions deviceVersions;
+    wxMenuItem* diagnosticsItem = nullptr;
+    wxMenuItem* extraSettingsItem = nullptr;
+    wxMenuItem* channelConfigurationItem = nullptr;
+    wxMenuItem* uploadLogsItem = nullptr;
+    wxMenuItem* aboutItem = nullptr;
+    wxMenu popupMenu;
+    wxBoxSizer* panelSizer = nullptr;
+    wxPanel* mainPanel = nullptr;
+    wxBoxSizer* mainSizer = nullptr;
+    wxPanel* standardHeader = nullptr;
+    wxStaticBitmap* productLogo = nullptr;
+    wxButton* standardMenuButton = nullptr;
+    wxPanel* resellerHeader = nullptr;
+    wxStaticBitmap* makerLogo = nullptr;
+    wxStaticBitmap* resellerLogo = nullptr;
+    wxButton* resellerMenuButton = nullptr;
+    wxPanel* statusBanner = nullptr;
+    wxStaticText* statusText = nullptr;
+    wxScrolledWindow* scrolledArea = nullptr;
+    wxTimer connectionTimer;
+    HornPanel* hornPanel = nullptr;
+    AccessoryPanel* accessoryPanel = nullptr;
+    BrakePanel* brakePanel = nullptr;
+    AuxLightsPanel* auxLightsPanel = nullptr;
+    VestorHornPanel* vestorHornPanel = nullptr;
+    VestorBrakePanel* vestorBrakePanel = nullptr;
+    VestorAuxLights1Panel* vestorAuxLights1Panel = nullptr;
+    VestorAuxLights2Panel* vestorAuxLights2Panel = nullptr;
+    qor::CHIDPort hidPort;
+    uint32_t serialNumber = 0;
+    wxString serialDigits;
+    uint32_t connectFailureCount = 0;
+    uint32_t readFailureCount = 0;
+    bool restoreAfterUpdate = false;
+    bool faultHandled = false;
+    bool pollingPaused = false;
+    int screenHeight = 0;
+    // Versions when the update was accepted: the write-back compares against these, so an identification that
+    // was cut short after the update cannot hide the change.
+    uint16_t updateVersionAMinor = 0;
+    uint16_t updateVersionDMinor = 0;
+
+    wxDECLARE_EVENT_TABLE();
+};

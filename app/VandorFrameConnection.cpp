@@ -1,0 +1,149 @@
+// The 200 ms connection state machine: the tick, the timer, and the polling road that makes sure the same
+// controller is still there and polls it.
+#include "app/Diagnostics.h"
+#include "app/SplashScreen.h"
+#include "app/VandorApp.h"
+#include "app/VandorFrame.h"
+#include "link/CLinkException.h"
+#include "link/Response.h"
+#include "util/Exception.h"
+#include "util/IOException.h"
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+uint32_t VandorFrame::SerialFromReply(const qorcode::Response& reply)
+{
+    return (static_cast<uint32_t>(reply.at(2)) << 24) | (static_cast<uint32_t>(reply.at(3)) << 16) |
+           (static_cast<uint32_t>(reply.at(4)) << 8) | static_cast<uint32_t>(reply.at(5));
+}
+
+wxString VandorFrame::MessageOf(const zelutil::Exception& e)
+{
+    return wxString::FromUTF8(e.what());
+}
+
+void VandorFrame::OnConnectionTimer(wxTimerEvent&)
+{
+    UpdateStatusBanner();
+    if (serialNumber == 0)
+        IdentifyDevice();
+    else
+        PollConnectedDevice();
+}
+
+void VandorFrame::RestartTimer()
+{
+    connectionTimer.Start(200, wxTIMER_CONTINUOUS);
+}
+
+void VandorFrame::StopTimer()
+{
+    connectionTimer.Stop();
+}
+
+void VandorFrame::ExitApplication()
+{
+    Close(false);
+    wxGetApp().Exit();
+}
+
+void VandorFrame::SetSplashStatus(const wxString& text)
+{
+    SplashScreen* splash = wxGetApp().GetSplashScreen();
+    if (splash && splash->statusText && splash->statusText->GetLabel() != text)
+        splash->statusText->SetLabel(text);
+}
+
+wxString VandorFrame::FormatWithVersions(const wxString& format) const
+{
+    const qorcode::DeviceVersions& v = deviceVersions;
+    return wxString::Format(format, v.numberB, v.versionCMajor, v.versionCMinor, v.versionAMajor, v.versionAMinor,
+                            v.versionDMajor, v.versionDMinor);
+}
+
+wxString VandorFrame::VersionLine() const
+{
+    return FormatWithVersions(wxT("%d - %d.%d - %d.%d - %d.%d"));
+}
+
+// ---- polling road ----
+
+void VandorFrame::PollConnectedDevice()
+{
+    if (deviceInterface.getPort() == nullptr) {
+        serialNumber = 0;
+        return;
+    }
+    if (pollingPaused)
+        return;
+
+    try {
+        wxString text;
+        const qorcode::Response reply = deviceInterface.getSerialNumber(text);
+        const uint32_t current = SerialFromReply(reply);
+        if (current != serialNumber) {
+            const uint32_t previous = serialNumber;
+            serialNumber = 0;
+            wxLogError("Serial Number change - old: %u new: %u", previous, current);
+            // Shown with the timer running: the new controller may be identified before they are closed.
+            wxMessageBox(wxT("Device changed!"), _("Warning"), wxOK | wxICON_ERROR, nullptr);
+            wxMessageBox(wxT("New device detected, will attempt to reconnect..."), _("Warning"), wxOK | wxICON_ERROR,
+                         nullptr);
+            readFailureCount = 0;
+            return;
+        }
+        // Only consecutive failures end a connection.
+        readFailureCount = 0;
+    } catch (const qorcode::CLinkException& e) {
+        wxLogError("Error reading serial number: %s", MessageOf(e));
+        if (++readFailureCount >= 3) {
+            serialNumber = 0;
+            return;
+        }
+    } catch (const zelutil::IOException& e) {
+        serialNumber = 0;
+        wxLogError("Read error occurred: %s", MessageOf(e));
+        wxLogMessage("Device disconnected");
+        diagnosticsDialog->ClearFuseStates();
+        UpdateFuseStates();
+        return;
+    }
+
+    diagnosticsDialog->RefreshMeasurements();
+    UpdateFuseStates();
+
+    if (deviceVersions.versionAMinor < 18)
+        return; // older firmware reports no fault code
+
+    try {
+        const uint32_t code = connectedDevice.CheckConfigurationFault();
+        if (code == 0) {
+            faultHandled = false;
+            return;
+        }
+        if (faultHandled)
+            return;
+        wxLogError("Configuration fault detected: %d", static_cast<int>(code));
+        faultHandled = true;
+        StopTimer();
+        ActOnFaultCode(code);
+    } catch (const zelutil::Exception& e) {
+        DisconnectAfterReadError(e, true);
+    }
+}
+
+void VandorFrame::DisconnectAfterReadError(const zelutil::Exception& e, bool clearFuses)
+{
+    serialNumber = 0;
+    hidPort.Close();
+    wxLogError("Read error occurred: %s", MessageOf(e));
+    wxLogMessage("Device disconnected");
+    if (clearFuses) {
+        diagnosticsDialog->ClearFuseStates();
+        UpdateFuseStates();
+    }
+    // Fault handling may have stopped the timer; the next ticks must connect again.
+    RestartTimer();
+}

@@ -1,0 +1,140 @@
+// What the connection state machine does about the controller's configuration faults and the firmware check's
+// verdicts, and the hand-over to the firmware update.
+#include "app/FirmwareTables.h"
+#include "app/VandorApp.h"
+#include "app/VandorFrame.h"
+#include "app/config/DeviceConfiguration.h"
+#include "util/Exception.h"
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+void VandorFrame::ActOnFaultCode(uint32_t code)
+{
+    const uint32_t product = connectedDevice.GetProductId();
+    switch (code) {
+    case 6:
+        wxMessageBox(FormatWithVersions(_("Unable to read configuration.\n\nThe application will attempt to restore "
+                                          "default settings. If the problem persists, please disconnect the vuCAN "
+                                          "and send your logs to vuCAN support. \n\nVersions detected: %d - %d.%d - "
+                                          "%d.%d - %d.%d")),
+                     _("Error"), wxOK | wxICON_ERROR, this);
+        deviceInterface.restoreDefaults();
+        serialNumber = 0;
+        hidPort.Close();
+        RestartTimer();
+        return;
+    case 7:
+        if (product == 0 || product == 4 || product == 9)
+            wxMessageBox(wxT("The vuCAN did not detect any CAN bus data. Please ensure that your vuCAN is connected "
+                             "to the correct connector and then cycle ignition. If the problem persists, please "
+                             "contact support."),
+                         _("Warning"), wxOK | wxICON_ERROR, nullptr);
+        RestartTimer();
+        return;
+    case 8: {
+        wxLogError("Missing CAN IDs, logging list of untriggered filters:");
+        const unsigned count = connectedDevice.GetUntriggeredFilterCount();
+        const uint8_t* filters = connectedDevice.GetUntriggeredFilters();
+        for (unsigned i = 0; i < count; ++i)
+            wxLogError("%d", static_cast<int>(filters[i]));
+        const auto configuration = connectedDevice.GetCurrentConfiguration();
+        if (count == 1 && filters[0] == 26 && (product == 2 || product == 8 || product == 10) && configuration)
+            configuration->DisableFilter26();
+        else
+            wxMessageBox(wxT("The vuCAN did not detect all of the expected data. Some features may not work. Please "
+                             "cycle ignition and if the problem persists, please send your logs to support."),
+                         _("Warning"), wxOK | wxICON_ERROR, nullptr);
+        RestartTimer();
+        return;
+    }
+    case 1:
+    case 2:
+    case 3: {
+        serialNumber = 0;
+        const int answer =
+            wxMessageBox(FormatWithVersions(_("There is an internal problem with your vuCAN.\n\nWould you like to "
+                                              "attempt recovery now?\n\nVersions detected: %d - %d.%d - %d.%d - "
+                                              "%d.%d")),
+                         _("Device recovery"), wxYES_NO | wxICON_ERROR, this);
+        hidPort.Close();
+        if (answer == wxYES)
+            HandOverToUpdater();
+        else
+            ExitApplication();
+        return;
+    }
+    default: {
+        const int answer = wxMessageBox(
+            FormatWithVersions(_("There is an internal problem with your vuCAN.\n\nPlease disconnect the vuCAN from "
+                                 "the vehicle and the computer, restart the software and reconnect the vuCAN. If the "
+                                 "problem persists, please send your logs to vuCAN support. Would you like to send "
+                                 "your logs now? \n\nVersions detected: %d - %d.%d - %d.%d - %d.%d")),
+            _("Error"), wxYES_NO | wxICON_ERROR, this);
+        if (answer == wxYES) {
+            wxCommandEvent event(wxEVT_MENU, ID_MENU_UPLOADLOGS);
+            OnUploadLogs(event);
+        }
+        serialNumber = 0;
+        hidPort.Close();
+        ExitApplication();
+        return;
+    }
+    }
+}
+
+void VandorFrame::ActOnFirmwareVerdict(const zelutil::Exception& verdict)
+{
+    const wxString message = wxString::FromUTF8(verdict.what());
+    switch (verdict.getCode()) {
+    case firmware::UpdateRecommended:
+        if (wxMessageBox(message, wxT(" "), wxYES_NO | wxICON_INFORMATION, this) == wxYES) {
+            AcceptUpdate();
+        } else {
+            RestartTimer();
+        }
+        return;
+    case firmware::UpdateCompulsory:
+        serialNumber = 0;
+        if (wxMessageBox(message, wxT(" "), wxYES_NO | wxICON_INFORMATION, this) == wxYES) {
+            AcceptUpdate();
+        } else {
+            hidPort.Close();
+            ExitApplication();
+        }
+        return;
+    case firmware::ToolTooOld:
+        serialNumber = 0;
+        wxMessageBox(message, wxT(" "), wxOK | wxICON_ERROR, this);
+        hidPort.Close();
+        ExitApplication();
+        return;
+    default:
+        // Not a verdict of the check: drop the connection and let the next ticks try again.
+        serialNumber = 0;
+        hidPort.Close();
+        RestartTimer();
+        return;
+    }
+}
+
+void VandorFrame::AcceptUpdate()
+{
+    serialNumber = 0;
+    restoreAfterUpdate = true;
+    updateVersionAMinor = deviceVersions.versionAMinor;
+    updateVersionDMinor = deviceVersions.versionDMinor;
+    connectedDevice.SavePreviousConfiguration();
+    hidPort.Close();
+    HandOverToUpdater();
+}
+
+void VandorFrame::HandOverToUpdater()
+{
+    // This build has no update client: say so, and let the next ticks connect to the controller again.
+    wxLogError("Firmware updates are not available in this build.");
+    wxMessageBox(wxT("Firmware updates are not available in this build of the vuCAN Configuration Tool."),
+                 _("Warning"), wxOK | wxICON_INFORMATION, this);
+    hidPort.Close();
+    RestartTimer();
+}

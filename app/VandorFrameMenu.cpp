@@ -1,0 +1,135 @@
+#include "app/AppSettings.h"
+#include "app/Diagnostics.h"
+#include "app/VandorApp.h"
+#include "app/VandorFrame.h"
+#include "app/config/DeviceConfiguration.h"
+#include "link/CLinkException.h"
+#include "platform/OpenFolder.h"
+
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
+#include <wx/stdpaths.h>
+
+void VandorFrame::PostSettingsChanged()
+{
+    wxCommandEvent event(EVT_SETTINGS_CHANGED, 0);
+    GetEventHandler()->AddPendingEvent(event);
+}
+
+void VandorFrame::OnUpdateDeviceSettings(wxCommandEvent&)
+{
+    if (serialNumber == 0)
+        return;
+    const auto configuration = connectedDevice.GetCurrentConfiguration();
+    if (!configuration)
+        return;
+    try {
+        configuration->ApplyChanges();
+        return;
+    } catch (const qorcode::CLinkException&) {
+    }
+    try {
+        configuration->ApplyChanges();
+    } catch (const qorcode::CLinkException&) {
+        serialNumber = 0;
+        hidPort.Close();
+        wxMessageBox(wxT("There was a problem updating settings on the device. Please check your USB connection. "
+                         "Reverting to previous valid settings."),
+                     _("Warning"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+    }
+}
+
+bool VandorFrame::IsVestorVariant()
+{
+    const uint32_t id = connectedDevice.GetProductId();
+    return id == 4 || id == 5 || id == 7 || id == 8;
+}
+
+void VandorFrame::OnMenuButton(wxCommandEvent&)
+{
+    PopupMenu(&popupMenu, ScreenToClient(wxGetMousePosition()));
+}
+
+void VandorFrame::OnChildMouseWheel(wxMouseEvent& event)
+{
+    // The panel list scrolls wherever the wheel is turned over the frame.
+    scrolledArea->HandleOnMouseWheel(event);
+    event.Skip(false);
+}
+
+void VandorFrame::OnChildFocus(wxChildFocusEvent&)
+{
+    // The windows below have handled it on its way up; the frame's own handling would move the focus again.
+}
+
+void VandorFrame::OnDiagnostics(wxCommandEvent&)
+{
+    diagnosticsDialog->Show();
+}
+
+void VandorFrame::OnExtraSettings(wxCommandEvent&)
+{
+    // The extra-settings dialog comes with the channel panels; its menu entry is disabled until then.
+}
+
+void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
+{
+    // The channel-mapping dialog comes with the channel panels; its menu entry is disabled until then.
+}
+
+void VandorFrame::ShowLogUploadInstructions()
+{
+    wxMessageBox(wxString(wxT("Upload logs:\n\nUpon closing this dialog, the vuCAN configuration Tool log folder "
+                              "will be opened automatically.\n\nPlease add all the log files to an archive (zip) "
+                              "and send an e-mail to ")) +
+                     wxString::FromUTF8(appsettings::kSupportEmail) + wxT(" with the archive attached."),
+                 _("Contact support"), wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
+
+    const wxString folder = wxStandardPaths::Get().GetUserDataDir();
+    if (wxDirExists(folder) && platform::OpenFolder::Show(folder))
+        return;
+    wxLogError("Failed to open data directory!");
+    wxMessageBox(wxT("Failed to open log folder!"), _("Error"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+}
+
+void VandorFrame::OnUploadLogs(wxCommandEvent&)
+{
+    ShowLogUploadInstructions();
+}
+
+wxString VandorFrame::AboutText()
+{
+    const wxString title = _(appsettings::kTitle);
+    wxString text;
+    if (IsVestorVariant())
+        text = wxString::Format(wxT("%s v%s\n\nCustomized for\nVESTOR Torvik\u2122 Accessory Manager\n%s\n\n%s"),
+                                title, appVersion, wxString::FromUTF8(appsettings::kResellerWebAddress),
+                                wxString::FromUTF8(appsettings::kCopyright));
+    else
+        text = wxString::Format(wxT("%s v%s\n\n%s\n%s"), title, appVersion,
+                                wxString::FromUTF8(appsettings::kCopyright),
+                                wxString::FromUTF8(appsettings::kWebAddress));
+    if (serialNumber != 0) {
+        text += wxT("\n\nVersion details:\n\n") + VersionLine();
+        text += wxString::Format(wxT("\n\nSerial: %s\n\n"), serialText);
+        const wxString model = connectedDevice.GetVehicleModelName();
+        if (!model.empty())
+            text += wxString::Format(wxT("Variant: %s"), model);
+    }
+    return text;
+}
+
+void VandorFrame::OnAbout(wxCommandEvent&)
+{
+    wxMessageDialog dialog(this, AboutText(), wxT("About"), wxOK | wxCENTRE);
+    dialog.SetOKLabel(wxT("Close"));
+    dialog.ShowModal();
+}
+
+void VandorFrame::OnClose(wxCloseEvent&)
+{
+    // The frame is destroyed in the application's shut-down.
+    wxGetApp().Exit();
+}

@@ -1,0 +1,181 @@
+// Which texts of the command sets go through the message catalog and which are used as written: a catalog that
+// "translates" every one of them shows the difference.
+#include "tests/commands/CommandTestSupport.h"
+
+#include <cstring>
+#include <utility>
+#include <wx/translation.h>
+
+namespace cmdtest {
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+/// A compiled message catalog (.mo) with these entries and the UTF-8 header.
+std::vector<char> compileCatalog(Entries entries)
+{
+    entries.insert(entries.begin(), {"", "Content-Type: text/plain; charset=UTF-8\n"});
+    const uint32_t n = static_cast<uint32_t>(entries.size());
+    const uint32_t originals = 28;
+    const uint32_t translations = originals + 8 * n;
+    uint32_t at = translations + 8 * n;
+    std::vector<uint32_t> words{0x950412de, 0, n, originals, translations, 0, at};
+    std::vector<uint32_t> origTable, transTable;
+    std::string strings;
+    for (const auto& e : entries) {
+        origTable.push_back(static_cast<uint32_t>(e.first.size()));
+        origTable.push_back(at + static_cast<uint32_t>(strings.size()));
+        strings += e.first;
+        strings += '\0';
+    }
+    for (const auto& e : entries) {
+        transTable.push_back(static_cast<uint32_t>(e.second.size()));
+        transTable.push_back(at + static_cast<uint32_t>(strings.size()));
+        strings += e.second;
+        strings += '\0';
+    }
+    words.insert(words.end(), origTable.begin(), origTable.end());
+    words.insert(words.end(), transTable.begin(), transTable.end());
+    std::vector<char> out(words.size() * 4);
+    std::memcpy(out.data(), words.data(), out.size());
+    out.insert(out.end(), strings.begin(), strings.end());
+    return out;
+}
+
+class MemoryCatalog : public wxTranslationsLoader {
+public:
+    explicit MemoryCatalog(std::vector<char> data) : data_(std::move(data)) {}
+    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& lang) override
+    {
+        if (lang != "de")
+            return nullptr;
+        return wxMsgCatalog::CreateFromData(wxScopedCharBuffer::CreateNonOwned(data_.data(), data_.size()), domain);
+    }
+    wxArrayString GetAvailableTranslations(const wxString&) const override
+    {
+        wxArrayString langs;
+        langs.push_back("de");
+        return langs;
+    }
+
+private:
+    std::vector<char> data_;
+};
+
+/// Every text gets the translation "DE:<text>", those that must stay as written included.
+const char* const kTexts[] = {
+    // looked up
+    "Receive timeout", "Unknown link error", "Failed to reset fuses", "Failed to get fuse state",
+    "Failed to read from interface", "Communications error", "Ok", "K-Line bus not powered",
+    "Failed to get versions.",
+    // used as written
+    "Port not opened", "EEPROM error", "auth error", "Board not powered", "Eeeprom Error: Write Error",
+    "Failed to reset interface", "Failed to get blink code status", "K-line diag failed",
+};
+
+class TranslatedTest : public CommandTest {
+protected:
+    void SetUp() override
+    {
+        CommandTest::SetUp();
+        Entries entries;
+        for (const char* text : kTexts)
+            entries.push_back({text, std::string("DE:") + text});
+        auto* translations = new wxTranslations;
+        translations->SetLoader(new MemoryCatalog(compileCatalog(entries)));
+        translations->SetLanguage("de");
+        wxTranslations::Set(translations);
+        ASSERT_TRUE(translations->AddCatalog("messages"));
+    }
+    void TearDown() override
+    {
+        wxTranslations::Set(nullptr);
+        CommandTest::TearDown();
+    }
+};
+
+TEST_F(TranslatedTest, LinkErrorTextsMarkedForTheCatalogAreLookedUp)
+{
+    EXPECT_EQ(wxString(link.getLinkErrorText(4)), "DE:Receive timeout");
+    EXPECT_EQ(wxString(link.getLinkErrorText(2)), "DE:Unknown link error");
+    EXPECT_EQ(wxString(link.getLinkErrorText(12)), "Port not opened");
+    EXPECT_EQ(wxString(link.getLinkErrorText(19)), "EEPROM error");
+    EXPECT_EQ(wxString(link.getLinkErrorText(0xD1)), "auth error");
+}
+
+TEST_F(TranslatedTest, OperationTextIsLookedUpTheEepromTextsAreNot)
+{
+    controller().inject(vucansim::CommandInjection::errorReply(0xA0, 19, 1, 0));
+
+    const qorcode::CLinkException e = linkFailure([&] { link.resetFuses(0); });
+
+    EXPECT_EQ(std::string(e.what()),
+              "Link error received from interface: DE:Failed to reset fuses: EEPROM error");
+    EXPECT_EQ(log.count("Eeeprom Error: Write Error"), 3);
+}
+
+TEST_F(TranslatedTest, UnexpectedReplyIsLoggedWithTheLookedUpText)
+{
+    controller().inject(vucansim::CommandInjection::errorReply(0xA5, 4));
+    uint8_t state = 0;
+
+    linkFailure([&] { link.getFuseState(0, state); });
+
+    EXPECT_EQ(log.count("DE:Failed to get fuse state. Response received: Command: ff | Data: 0 4 "), 1);
+}
+
+TEST_F(TranslatedTest, VersionsFailureCarriesTheLookedUpText)
+{
+    controller().inject(vucansim::CommandInjection::wrongCode(0x14, 0x15));
+    qorcode::DeviceVersions v;
+    EXPECT_STREQ(linkFailure([&] { link.getVersions(v); }).what(),
+                 "Link error received from interface: DE:Failed to get versions.");
+}
+
+TEST_F(TranslatedTest, InterfaceTexts)
+{
+    wxString text;
+    link.diagBusCommand32(text, 1); // the controller answers with link error 4
+    EXPECT_EQ(text, "DE:Receive timeout");
+    state([](vucansim::ControllerState& s) { s.diagBusError = 0; });
+    link.diagBusCommand32(text, 1);
+    EXPECT_EQ(text, "DE:Communications error");
+
+    wxString first, second;
+    state([](vucansim::ControllerState& s) { s.kLineStates = {0, 3}; });
+    link.kLineStatesText(link.diagnoseKLine(), first, second);
+    EXPECT_EQ(first, "DE:Ok");
+    EXPECT_EQ(second, "DE:K-Line bus not powered");
+
+    controller().inject(vucansim::CommandInjection::shortPayload(0x18, 10));
+    int32_t a, b;
+    try {
+        link.readEncryptedValues(&a, &b);
+        FAIL() << "no exception";
+    } catch (const zelutil::IOException& e) {
+        EXPECT_STREQ(e.what(), "DE:Failed to read from interface");
+    }
+}
+
+TEST_F(TranslatedTest, FixedTextsStayAsWritten)
+{
+    state([](vucansim::ControllerState& s) { s.selfTestResult = 6; });
+    EXPECT_STREQ(linkFailure([&] { link.selfTest(); }).what(), "Board not powered");
+
+    controller().inject(vucansim::CommandInjection::wrongCode(0x3F, 0x40));
+    EXPECT_STREQ(linkFailure([&] { link.getBlinkCodeStatus(); }).what(), "Failed to get blink code status");
+
+    sim().setHandler('S', 0x01, [](const vucansim::Frame&) { return vucansim::Simulator::errorReply(4); });
+    EXPECT_STREQ(linkFailure([&] { link.resetInterface(); }).what(), "Failed to reset interface");
+
+    controller().inject(vucansim::CommandInjection::shortPayload(0x30, 1));
+    try {
+        link.diagnoseKLine();
+        FAIL() << "no exception";
+    } catch (const zelutil::IOException& e) {
+        EXPECT_STREQ(e.what(), "K-line diag failed");
+    }
+}
+
+} // namespace
+} // namespace cmdtest

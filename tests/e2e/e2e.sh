@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The real program end to end: splash while no controller is there, connection when the simulated controller
+# appears, the main window with its title and banner, a clean exit, and the log read back with the support key.
+# Arguments: program, simulator library, logdecode, private key, xwin, artifact folder.
+set -euo pipefail
+if [ $# -ne 6 ]; then
+  echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
+  exit 2
+fi
+program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6
+
+# A display of our own, so the test runs the same with or without one.
+if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
+  export VUCAN_E2E_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+title="QOR vuCAN Configuration Tool"
+home=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
+  exit 1
+}
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+
+# The controller is off the bus for the first 1.5 s and then reports a low battery (10.5 V).
+HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_ABSENT_MS=1500 VUCAN_SIM_BATTERY_MV=10500 \
+  VUCAN_SIM_REPORT_INTERVAL_US=1000 "$program" >"$home/stdout" 2>"$home/stderr" &
+pid=$!
+
+"$xwin" wait-shown Dialog 20000 >/dev/null || fail "the splash screen did not appear"
+"$xwin" shown "$title" && fail "the main window was shown before a controller was there"
+"$xwin" shot Dialog "$artifacts/splash.png" || fail "no screenshot of the splash screen"
+echo "splash screen shown while no controller is there"
+
+"$xwin" wait-shown "$title" 20000 >/dev/null || fail "the main window did not appear"
+# The low-battery banner of a standard product: orange (255, 106, 33).
+for _ in $(seq 1 200); do
+  "$xwin" has-colour "$title" 255 106 33 && break
+  sleep 0.05
+done
+"$xwin" has-colour "$title" 255 106 33 || fail "no status banner in the main window"
+"$xwin" shown Dialog && fail "the splash screen is still shown after the connection"
+sleep 1 # a few ticks: the banner shows the measured voltages from the second connected tick on
+"$xwin" shot "$title" "$artifacts/main-window.png" || fail "no screenshot of the main window"
+echo "main window \"$title\" shown with its banner; screenshot in $artifacts/main-window.png"
+
+"$xwin" close "$title" || fail "could not ask the main window to close"
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the program exited with status $status"
+echo "program exited cleanly"
+
+logs=("$home"/.vucan-config/vuCANconfig-*.log)
+[ ${#logs[@]} -eq 1 ] && [ -f "${logs[0]}" ] || fail "expected one log file, found: ${logs[*]}"
+"$logdecode" "$key" "${logs[0]}" >"$home/records" || fail "the log does not decode completely"
+# Each line: time, ": ", level prefix, milliseconds, ", ", message.
+sed -E 's/^[^ ]+ ([A-Za-z]+: )?[0-9]+, //' "$home/records" >"$home/messages"
+expect_line() {
+  grep -qxF -- "$1" "$home/messages" || { sed 's/^/  log: /' "$home/records" >&2; fail "no log record \"$1\""; }
+}
+[ "$(head -n1 "$home/messages")" = "$title 1903.1 starting..." ] || fail "first record: $(head -n1 "$home/messages")"
+expect_line "Successfully connected to device"
+expect_line "Serial number: VU1 123 456"
+expect_line "Version details: 3 - 0.28 - 0.35 - 0.20"
+grep -q "^System language:" "$home/messages" || fail "no System language record"
+[ "$(tail -n1 "$home/messages")" = "Closing log." ] || fail "last record: $(tail -n1 "$home/messages")"
+echo "log read back: $(wc -l <"$home/messages") records, \"Closing log.\" last"

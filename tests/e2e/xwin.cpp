@@ -1,0 +1,158 @@
+// xwin: what the end-to-end test needs of the X server: find a program's top-level windows by title, wait for
+// them, close them the way a window manager would, and save their pixels as PNG.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+#include <wx/image.h>
+#include <wx/init.h>
+
+namespace {
+
+std::string WindowTitle(Display* display, Window window)
+{
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+void Collect(Display* display, Window window, const std::string& title, std::vector<Window>& found)
+{
+    if (WindowTitle(display, window) == title)
+        found.push_back(window);
+    Window root, parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        Collect(display, children[i], title, found);
+    if (children)
+        XFree(children);
+}
+
+/// The first viewable window with the title, or 0.
+Window FindShown(Display* display, const std::string& title)
+{
+    std::vector<Window> found;
+    Collect(display, DefaultRootWindow(display), title, found);
+    for (Window w : found) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable)
+            return w;
+    }
+    return 0;
+}
+
+int Close(Display* display, Window window)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    return 0;
+}
+
+/// The window's pixels, or an invalid image.
+wxImage Grab(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return wxImage();
+    XImage* grabbed = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!grabbed)
+        return wxImage();
+    wxImage image(attributes.width, attributes.height);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long pixel = XGetPixel(grabbed, x, y);
+            image.SetRGB(x, y, static_cast<unsigned char>((pixel & grabbed->red_mask) >> 16),
+                         static_cast<unsigned char>((pixel & grabbed->green_mask) >> 8),
+                         static_cast<unsigned char>(pixel & grabbed->blue_mask));
+        }
+    XDestroyImage(grabbed);
+    return image;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE | shot TITLE FILE.png"
+                         " | has-colour TITLE R G B\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    const std::string command = argv[1];
+    const std::string title = argv[2];
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "xwin: no display\n");
+        return 2;
+    }
+    int result = 1;
+    if (command == "wait-shown" && argc == 4) {
+        const auto start = std::chrono::steady_clock::now();
+        const long limit = std::atol(argv[3]);
+        for (;;) {
+            const long elapsed = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now() - start)
+                                                       .count());
+            if (FindShown(display, title)) {
+                std::printf("%ld\n", elapsed);
+                result = 0;
+                break;
+            }
+            if (elapsed > limit)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    } else if (command == "shown" && argc == 3) {
+        result = FindShown(display, title) ? 0 : 1;
+    } else if (command == "close" && argc == 3) {
+        const Window w = FindShown(display, title);
+        result = w ? Close(display, w) : 1;
+    } else if ((command == "shot" && argc == 4) || (command == "has-colour" && argc == 6)) {
+        const Window w = FindShown(display, title);
+        wxInitializer init;
+        const wxImage image = w ? Grab(display, w) : wxImage();
+        if (image.IsOk() && command == "shot") {
+            wxImage::AddHandler(new wxPNGHandler);
+            result = image.SaveFile(wxString::FromUTF8(argv[3]), wxBITMAP_TYPE_PNG) ? 0 : 1;
+        } else if (image.IsOk()) {
+            const int r = std::atoi(argv[3]), g = std::atoi(argv[4]), b = std::atoi(argv[5]);
+            for (int y = 0; y < image.GetHeight() && result != 0; ++y)
+                for (int x = 0; x < image.GetWidth(); ++x)
+                    if (image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b) {
+                        result = 0;
+                        break;
+                    }
+        }
+    } else {
+        result = Usage();
+    }
+    XCloseDisplay(display);
+    return result;
+}

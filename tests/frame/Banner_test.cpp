@@ -1,0 +1,93 @@
+// The status banner's texts, thresholds and hysteresis.
+#include "tests/frame/FrameFixture.h"
+
+namespace frametest {
+namespace {
+
+using vucansim::ControllerState;
+
+const std::string kCanbus = "No CANBUS connection detected. Please turn on ignition or check the connection";
+const std::string kNoBattery = "Device not connected to battery. Please check connection and physical fuse.";
+
+/// One measurement and the banner it must give (shown with the text, or hidden).
+struct BannerStep {
+    uint32_t canbusMv;
+    uint32_t batteryMv;
+    bool shown;
+    std::string text;
+};
+
+class BannerTest : public FrameTest {
+protected:
+    /// Measures the voltages, then lets the next tick's banner update read them.
+    void Measure(uint32_t canbus, uint32_t battery)
+    {
+        Device([&](ControllerState& s) {
+            s.adcMv[4] = canbus;
+            s.adcMv[0] = battery;
+        });
+        Ticks(2);
+    }
+};
+
+TEST_F(BannerTest, FollowsTheThresholdsWithHysteresis)
+{
+    Connect();
+    const BannerStep steps[] = {
+        {2500, 12600, false, kCanbus}, // hidden: the text of the tick before stays
+        {2500, 10999, true, "Low battery voltage detected. (11.0V)"},
+        {2500, 11000, true, "Low battery voltage detected. (11.0V)"},
+        {2500, 11500, true, "Low battery voltage detected. (11.0V)"},
+        {2500, 11501, false, "Low battery voltage detected. (11.0V)"},
+        {2500, 11000, false, "Low battery voltage detected. (11.0V)"},
+        {2500, 10500, true, "Low battery voltage detected. (10.5V)"},
+        {2500, 999, true, kNoBattery},
+        {2500, 1000, true, "Low battery voltage detected. (1.0V)"},
+        {999, 12600, true, kCanbus},
+        {1000, 12600, false, kCanbus},
+        {0, 0, true, kCanbus},
+    };
+    for (const BannerStep& step : steps) {
+        SCOPED_TRACE(::testing::Message() << step.canbusMv << " mV CAN bus, " << step.batteryMv << " mV battery");
+        Measure(step.canbusMv, step.batteryMv);
+        EXPECT_EQ(!frame->IsBannerHidden(), step.shown);
+        EXPECT_EQ(frame->GetStatusText().ToStdString(), step.text);
+    }
+}
+
+TEST_F(BannerTest, NotConnectedWinsWhateverTheVoltages)
+{
+    Connect();
+    Measure(2500, 12600);
+    ASSERT_TRUE(frame->IsBannerHidden());
+    vucansim::Simulator::instance().unplug();
+    Ticks(2);
+    EXPECT_FALSE(frame->IsBannerHidden());
+    EXPECT_EQ(frame->GetStatusText(), "Device not connected. Please connect the USB cable. ");
+}
+
+TEST_F(BannerTest, ReflectsThePreviousTicksReadings)
+{
+    Connect();
+    Measure(2500, 12600);
+    ASSERT_TRUE(frame->IsBannerHidden());
+    Device([](ControllerState& s) { s.adcMv[0] = 9000; });
+    Tick(); // the banner still uses the old reading, then the refresh stores the new one
+    EXPECT_TRUE(frame->IsBannerHidden());
+    Tick();
+    EXPECT_EQ(frame->GetStatusText(), "Low battery voltage detected. (9.0V)");
+}
+
+TEST_F(BannerTest, IsTallEnoughForItsText)
+{
+    Device([](ControllerState& s) { s.adcMv[0] = 10500; });
+    Connect();
+    Ticks(3);
+    ASSERT_EQ(frame->GetStatusText(), "Low battery voltage detected. (10.5V)");
+    const wxWindow* text = frame->GetStatusBanner()->GetChildren().front();
+    EXPECT_GE(frame->GetStatusBanner()->GetSize().y, text->GetBestSize().y + 10) << "5 pixels above and below";
+    EXPECT_EQ(text->GetSize().y, text->GetBestSize().y);
+}
+
+} // namespace
+} // namespace frametest

@@ -1,0 +1,282 @@
+// The connection state machine tick by tick: connecting, losing and swapping controllers, read failures.
+#include "tests/frame/FrameFixture.h"
+
+#include "tests/sim/controller/CommandInjection.h"
+
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+namespace frametest {
+namespace {
+
+using vucansim::CommandInjection;
+using vucansim::Controller;
+using vucansim::ControllerState;
+using vucansim::Simulator;
+
+constexpr uint8_t kSerialCommand = 0x04;
+constexpr uint8_t kFaultCommand = 0x92;
+
+class ConnectionTest : public FrameTest {};
+
+TEST_F(ConnectionTest, FirstConnectionIdentifiesTheControllerAndShowsTheWindow)
+{
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_TRUE(frame->IsTimerRunning());
+
+    Tick();
+
+    EXPECT_TRUE(frame->IsConnected());
+    EXPECT_EQ(frame->GetSerialNumber(), 123456u);
+    EXPECT_EQ(frame->GetSerialText(), "VU1 123 456");
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(splash->IsShown());
+    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_EQ(frame->GetTitle(), "QOR vuCAN Configuration Tool");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Successfully connected to device", "Serial number: VU1 123 456",
+                                                  "Version details: 3 - 0.28 - 0.35 - 0.20"}));
+    EXPECT_EQ(splash->statusText->GetLabel(), "Connecting...");
+    // The standard product's header.
+    EXPECT_TRUE(frame->GetStandardHeader()->IsShown());
+    EXPECT_FALSE(frame->GetResellerHeader()->IsShown());
+    EXPECT_EQ(frame->GetStatusBanner()->GetBackgroundColour(), wxColour(255, 106, 33));
+}
+
+TEST_F(ConnectionTest, NoControllerLeavesTheSplashStatusEmptyAndLogsNothing)
+{
+    splash->statusText->SetLabel("stale");
+    Simulator::instance().setPresent(false);
+    Ticks(5);
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_EQ(splash->statusText->GetLabel(), "");
+    EXPECT_TRUE(Logged().empty());
+    EXPECT_EQ(frame->GetStatusText(), "Device not connected. Please connect the USB cable. ");
+    EXPECT_FALSE(frame->IsBannerHidden());
+}
+
+TEST_F(ConnectionTest, TenFailedSerialReadsShowOneCommunicationBox)
+{
+    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 0));
+    Ticks(9);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(frame->GetConnectFailureCount(), 9u);
+    Tick();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].message, "Unable to communicate with device. If the problem persists, please send your "
+                                  "log files to vuCAN support.");
+    EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_TRUE(frame->IsTimerRunning());
+    Ticks(20);
+    EXPECT_EQ(Boxes().size(), 1u) << "the twentieth and thirtieth failures show no box";
+    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_FALSE(frame->IsConnected());
+
+    int unableRecords = 0;
+    for (const std::string& line : Logged())
+        unableRecords += line.rfind("Error: Unable to read serial number: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(unableRecords, 1) << "only the first failure of a run is logged";
+    EXPECT_EQ(CountLogged("Successfully connected to device"), 1);
+
+    // The controller goes away: one "Device disconnected." and the count starts again.
+    Simulator::instance().setPresent(false);
+    Ticks(3);
+    EXPECT_EQ(CountLogged("Device disconnected."), 1);
+    EXPECT_EQ(frame->GetConnectFailureCount(), 0u);
+}
+
+TEST_F(ConnectionTest, SwappedControllerIsReportedAndTheNewOneIdentified)
+{
+    Connect();
+    ClearRecords();
+    Device([](ControllerState& s) { s.setSerial({{0x02, 0x00, 0x00, 0x09, 0xFB, 0xF1, 0x12, 0x34}}); });
+
+    Tick();
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_TRUE(WasLogged("Error: Serial Number change - old: 123456 new: 654321"));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].message, "Device changed!");
+    EXPECT_EQ(Boxes()[1].message, "New device detected, will attempt to reconnect...");
+    for (const Box& box : Boxes()) {
+        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_TRUE(box.style & wxICON_ERROR);
+    }
+    EXPECT_TRUE(frame->IsTimerRunning()) << "the timer keeps running around these two boxes";
+
+    Tick();
+    EXPECT_TRUE(frame->IsConnected());
+    EXPECT_EQ(frame->GetSerialNumber(), 654321u);
+    EXPECT_EQ(frame->GetSerialText(), "VU2 654 321");
+}
+
+TEST_F(ConnectionTest, LostControllerIsDroppedAndReconnectedWhenBack)
+{
+    Connect();
+    Device([](ControllerState& s) { s.fuses[2].state = 1; });
+    Tick();
+    ASSERT_NE(diagnosticsDialog->GetFuseState(2), 0u);
+    ClearRecords();
+
+    Simulator::instance().unplug();
+    Tick();
+    EXPECT_FALSE(frame->IsConnected());
+    ASSERT_GE(Logged().size(), 2u);
+    EXPECT_EQ(Logged()[0].rfind("Error: Read error occurred: ", 0), 0u) << Logged()[0];
+    EXPECT_EQ(Logged()[1], "Device disconnected");
+    EXPECT_EQ(diagnosticsDialog->GetFuseState(2), 0u) << "the fuse states are forgotten";
+    Ticks(3);
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_EQ(frame->GetStatusText(), "Device not connected. Please connect the USB cable. ");
+
+    Simulator::instance().plugIn();
+    Tick();
+    EXPECT_TRUE(frame->IsConnected());
+    EXPECT_TRUE(WasLogged("Successfully connected to device"));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(ConnectionTest, TwoLinkFailuresKeepTheConnectionTheThirdEndsIt)
+{
+    Connect();
+    ClearRecords();
+    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 0));
+    const unsigned adcBefore = Requests(0x12);
+    Ticks(2);
+    EXPECT_TRUE(frame->IsConnected());
+    EXPECT_GT(Requests(0x12), adcBefore) << "the tick goes on with the measurements";
+    Tick();
+    EXPECT_FALSE(frame->IsConnected());
+    int errors = 0;
+    for (const std::string& line : Logged())
+        errors += line.rfind("Error: Error reading serial number: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(errors, 3);
+}
+
+TEST_F(ConnectionTest, OnlyConsecutiveReadFailuresEndAConnection)
+{
+    Connect();
+    // fail, fail, success, fail, fail, success: never three in a row.
+    for (int round = 0; round < 2; ++round) {
+        Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 2));
+        Ticks(2);
+        EXPECT_EQ(frame->GetReadFailureCount(), 2u);
+        Controller::instance().clearInjections();
+        Tick();
+        EXPECT_EQ(frame->GetReadFailureCount(), 0u);
+        EXPECT_TRUE(frame->IsConnected());
+    }
+    // And a new connection starts counting afresh.
+    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 3));
+    Ticks(3);
+    EXPECT_FALSE(frame->IsConnected());
+    Controller::instance().clearInjections();
+    Tick();
+    ASSERT_TRUE(frame->IsConnected());
+    EXPECT_EQ(frame->GetReadFailureCount(), 0u);
+    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 2));
+    Ticks(2);
+    EXPECT_TRUE(frame->IsConnected());
+}
+
+TEST_F(ConnectionTest, PausedPollingSendsNothing)
+{
+    Connect();
+    frame->PauseDevicePolling();
+    const unsigned serialReads = Requests(kSerialCommand);
+    Ticks(3);
+    EXPECT_EQ(Requests(kSerialCommand), serialReads);
+    EXPECT_TRUE(frame->IsConnected());
+    frame->ResumeDevicePolling();
+    Tick();
+    EXPECT_EQ(Requests(kSerialCommand), serialReads + 1);
+}
+
+TEST_F(ConnectionTest, FirmwareWithoutFaultCodesIsNeverAskedForOne)
+{
+    SetVersions(3, 0, 28, 0, 17, 0, 20);
+    Answer({wxID_NO});
+    Tick();
+    EXPECT_EQ(Requests(kFaultCommand), 0u);
+}
+
+TEST_F(ConnectionTest, ProductWithoutConfigurationIsRefused)
+{
+    for (uint32_t product : {1u, 11u}) {
+        SCOPED_TRACE(product);
+        UseProduct(product);
+        ClearRecords();
+        app().exitRequests = 0;
+        Tick();
+        EXPECT_FALSE(frame->IsConnected());
+        EXPECT_FALSE(frame->IsShown());
+        EXPECT_GE(app().exitRequests, 1);
+        const std::string text = "Unsupported product ID " + std::to_string(product) + ".";
+        EXPECT_TRUE(WasLogged("Error: " + text));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].message, text + " Application will exit.");
+        EXPECT_FALSE(frame->connectedDevice.GetCurrentConfiguration());
+    }
+}
+
+TEST_F(ConnectionTest, UnreadableVersionsEndTheProgram)
+{
+    Controller::instance().inject(CommandInjection::errorReply(0x14, 1, 1, 0));
+    Tick();
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_GE(app().exitRequests, 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].message.find(" Application will exit."), std::string::npos);
+    EXPECT_EQ(Boxes()[0].caption, "Warning");
+}
+
+TEST_F(ConnectionTest, UnreadableProductIdOffersRecovery)
+{
+    Controller::instance().inject(CommandInjection::errorReply(0x1A, 1, 1, 0));
+    Answer({wxID_YES});
+    Tick();
+    EXPECT_TRUE(WasLogged("Error: Unable to read product ID."));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].caption, "Device recovery");
+    EXPECT_EQ(Boxes()[0].message, "There is an internal problem with your vuCAN.\n\nWould you like to attempt "
+                                  "recovery now?\n\nVersions detected: 3 - 0.28 - 0.35 - 0.20");
+    // No update client in this build: it says so and the ticks go on.
+    EXPECT_EQ(Boxes()[1].message, "Firmware updates are not available in this build of the vuCAN Configuration "
+                                  "Tool.");
+    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_EQ(app().exitRequests, 0);
+
+    Answer({wxID_NO});
+    Tick();
+    EXPECT_GE(app().exitRequests, 1);
+    EXPECT_FALSE(frame->IsTimerRunning());
+}
+
+TEST_F(ConnectionTest, SerialTextKeepsTheFirstAndLastThreeDigits)
+{
+    // Payload byte 0 is 200, the serial number 1234567.
+    Device([](ControllerState& s) { s.setSerial({{200, 0x00, 0x00, 0x12, 0xD6, 0x87, 0x00, 0x00}}); });
+    Tick();
+    ASSERT_TRUE(frame->IsConnected());
+    EXPECT_EQ(frame->GetSerialNumber(), 1234567u);
+    EXPECT_EQ(frame->GetSerialText(), "VU200 123 567");
+}
+
+TEST_F(ConnectionTest, UnreadableConfigurationEndsTheProgram)
+{
+    Controller::instance().inject(CommandInjection::errorReply(0x4B, 1, 1, 0));
+    Tick();
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_GE(app().exitRequests, 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Warning");
+    EXPECT_NE(Boxes()[0].message.find(" Application will exit."), std::string::npos);
+}
+
+} // namespace
+} // namespace frametest

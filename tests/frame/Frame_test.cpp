@@ -1,0 +1,234 @@
+// The main window's own operations: settings writes, About box, header per product, log upload, and the
+// application's last-chance exception handling.
+#include "tests/frame/FrameFixture.h"
+
+#include "app/config/DeviceConfiguration.h"
+#include "link/CLinkException.h"
+#include "tests/sim/controller/CommandInjection.h"
+#include "util/Exception.h"
+#include "util/IOException.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+namespace frametest {
+namespace {
+
+using vucansim::CommandInjection;
+using vucansim::Controller;
+using vucansim::ControllerState;
+
+constexpr uint8_t kFilterWrite = 0x4C;
+
+class FrameOperationsTest : public FrameTest {};
+
+TEST_F(FrameOperationsTest, SettingsChangeIsWrittenWhenTheEventIsHandled)
+{
+    Connect();
+    auto configuration = frame->connectedDevice.GetCurrentConfiguration();
+    configuration->SetHornEnabled(!configuration->GetHornEnabled());
+    const unsigned before = Requests(kFilterWrite);
+    frame->PostSettingsChanged();
+    EXPECT_EQ(Requests(kFilterWrite), before) << "nothing is sent before the event is handled";
+    ProcessPending();
+    EXPECT_GT(Requests(kFilterWrite), before);
+    EXPECT_EQ(configuration->FirstDirtyFlag(), -1);
+    EXPECT_TRUE(Boxes().empty());
+
+    // Three posts, three runs: the later ones find nothing dirty and send nothing.
+    configuration->SetHornEnabled(!configuration->GetHornEnabled());
+    const unsigned second = Requests(kFilterWrite);
+    frame->PostSettingsChanged();
+    frame->PostSettingsChanged();
+    frame->PostSettingsChanged();
+    ProcessPending();
+    EXPECT_EQ(Requests(kFilterWrite), second + 1);
+}
+
+TEST_F(FrameOperationsTest, SettingsChangeWhileNotConnectedIsDroppedAndStaysDirty)
+{
+    Connect();
+    auto configuration = frame->connectedDevice.GetCurrentConfiguration();
+    vucansim::Simulator::instance().unplug();
+    Tick();
+    ASSERT_FALSE(frame->IsConnected());
+    configuration->SetHornEnabled(!configuration->GetHornEnabled());
+    frame->PostSettingsChanged();
+    ProcessPending();
+    EXPECT_NE(configuration->FirstDirtyFlag(), -1);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FrameOperationsTest, SettingsWriteFailingTwiceWarnsAndReconnects)
+{
+    Connect();
+    auto configuration = frame->connectedDevice.GetCurrentConfiguration();
+    configuration->SetHornEnabled(!configuration->GetHornEnabled());
+    Controller::instance().inject(CommandInjection::errorReply(kFilterWrite, 1, 1, 0));
+    frame->PostSettingsChanged();
+    ProcessPending();
+    EXPECT_FALSE(frame->IsConnected());
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].message, "There was a problem updating settings on the device. Please check your USB "
+                                  "connection. Reverting to previous valid settings.");
+    EXPECT_EQ(Boxes()[0].caption, "Warning");
+
+    Controller::instance().clearInjections();
+    Tick();
+    EXPECT_TRUE(frame->IsConnected());
+    EXPECT_NE(frame->connectedDevice.GetCurrentConfiguration(), configuration) << "settings are read afresh";
+}
+
+TEST_F(FrameOperationsTest, AboutTextWithoutAndWithAController)
+{
+    const std::string head = "QOR vuCAN Configuration Tool v1903.1\n\n";
+    EXPECT_EQ(frame->AboutText().ToStdString(wxConvUTF8),
+              head + "Copyright \u00A9 2019 QOR Ventora. All rights reserved.\nwww.qorventora.com/vucan");
+
+    Connect();
+    const std::string text = frame->AboutText().ToStdString(wxConvUTF8);
+    EXPECT_EQ(text, head + "Copyright \u00A9 2019 QOR Ventora. All rights reserved.\nwww.qorventora.com/vucan"
+                           "\n\nVersion details:\n\n3 - 0.28 - 0.35 - 0.20\n\nSerial: VU1 123 456\n\n"
+                           "Variant: BMW R1200 Liquid Cooled");
+
+    wxCommandEvent event(wxEVT_MENU, VandorFrame::ID_MENU_ABOUT);
+    frame->OnAbout(event);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "About");
+    EXPECT_EQ(Boxes()[0].message, text);
+}
+
+TEST_F(FrameOperationsTest, VersionLineUsesTheRecordsByteOrder)
+{
+    // Bytes 3, 4, 5-6, 0, 1-2, 7, 8-9 holding 5, 1, 2, 3, 300, 1, 18: the controller then also needs an update,
+    // which is declined.
+    SetVersions(5, 1, 2, 3, 300, 1, 18);
+    Tick();
+    EXPECT_TRUE(WasLogged("Version details: 5 - 1.2 - 3.300 - 1.18"));
+}
+
+TEST_F(FrameOperationsTest, ResellerProductGetsItsHeaderAndLosesTheChannelMappingForTheRun)
+{
+    UseProduct(4);
+    Connect();
+    EXPECT_FALSE(frame->GetStandardHeader()->IsShown());
+    EXPECT_TRUE(frame->GetResellerHeader()->IsShown());
+    EXPECT_EQ(frame->GetStatusBanner()->GetBackgroundColour(), wxColour(255, 242, 0));
+    EXPECT_EQ(frame->GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+    EXPECT_NE(frame->AboutText().Find(wxString::FromUTF8("Customized for\nVESTOR Torvik\u2122 Accessory Manager\n"
+                                                         "www.vestor-moto.com/torvik")),
+              wxNOT_FOUND);
+
+    // A standard controller later: its header is back, the menu item is not.
+    UseProduct(0);
+    Device([](ControllerState& s) { s.setSerial({{0x01, 0x00, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00}}); });
+    Tick(); // a different serial: dropped
+    Tick(); // identified
+    ASSERT_TRUE(frame->IsConnected());
+    EXPECT_TRUE(frame->GetStandardHeader()->IsShown());
+    EXPECT_FALSE(frame->GetResellerHeader()->IsShown());
+    EXPECT_EQ(frame->GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+    EXPECT_EQ(frame->GetPopupMenu().GetMenuItemCount(), 4u);
+}
+
+TEST_F(FrameOperationsTest, MenuHasItsFiveEntries)
+{
+    const wxMenu& menu = frame->GetPopupMenu();
+    ASSERT_EQ(menu.GetMenuItemCount(), 5u);
+    const char* labels[] = {"Diagnostics", "Extra settings", "Channel Configuration", "Upload logs", "About"};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(menu.FindItemByPosition(i)->GetItemLabelText(), labels[i]);
+}
+
+TEST_F(FrameOperationsTest, LogUploadWithoutALogFolderSaysSo)
+{
+    const wxString home = wxFileName::CreateTempFileName("frame-home");
+    wxRemoveFile(home);
+    wxMkdir(home);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.mb_str(), 1);
+    frame->ShowLogUploadInstructions();
+    setenv("HOME", savedHome.c_str(), 1);
+    wxRmdir(home);
+
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].caption, "Contact support");
+    EXPECT_EQ(Boxes()[0].message.rfind("Upload logs:\n\nUpon closing this dialog, the vuCAN configuration Tool log "
+                                       "folder will be opened automatically.",
+                                       0),
+              0u);
+    EXPECT_NE(Boxes()[0].message.find("support@qorventora.com with the archive attached."), std::string::npos);
+    EXPECT_EQ(Boxes()[1].message, "Failed to open log folder!");
+    EXPECT_EQ(Boxes()[1].caption, "Error");
+    EXPECT_TRUE(WasLogged("Error: Failed to open data directory!"));
+}
+
+TEST_F(FrameOperationsTest, RelayoutLimitsATallFrameToTheScreen)
+{
+    Connect();
+    const wxSize fitted = frame->GetSize();
+    frame->RelayoutToScreen();
+    EXPECT_EQ(frame->GetSize(), fitted) << "a frame that fits keeps its size";
+    EXPECT_EQ(frame->GetMaxSize().y, fitted.y);
+
+    auto* area = wxDynamicCast(frame->FindWindow(VandorFrame::ID_SCROLLEDWINDOW1), wxScrolledWindow);
+    ASSERT_NE(area, nullptr);
+    const int limit = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, frame) - 110;
+    area->GetSizer()->Add(new wxPanel(area, wxID_ANY, wxDefaultPosition, wxSize(400, limit + 500)), 0, wxEXPAND, 5);
+    frame->RelayoutToScreen();
+    EXPECT_EQ(frame->GetSize().y, limit);
+    EXPECT_EQ(frame->GetSize().x, fitted.x + 17) << "room for the scroll bar";
+    EXPECT_GT(frame->GetMaxSize().y, limit) << "the maximum is the fitted height";
+}
+
+/// What the last-chance handler does with one exception.
+template <typename Thrown>
+bool HandleEscaping(const Thrown& thrown)
+{
+    try {
+        throw thrown;
+    } catch (...) {
+        return app().OnExceptionInMainLoop();
+    }
+}
+
+TEST_F(FrameOperationsTest, LinkAndIoFailuresAreLoggedOnlyWhileConnected)
+{
+    EXPECT_TRUE(HandleEscaping(qorcode::CLinkException("cable", -1)));
+    EXPECT_TRUE(HandleEscaping(zelutil::IOException("port", -1)));
+    EXPECT_TRUE(Logged().empty());
+    EXPECT_TRUE(Boxes().empty());
+
+    Connect();
+    ClearRecords();
+    EXPECT_TRUE(HandleEscaping(qorcode::CLinkException("cable", -1)));
+    EXPECT_TRUE(HandleEscaping(zelutil::IOException("port", -1)));
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Error: Link Exception has occurred: cable",
+                                                  "Error: IO Exception has occurred: port"}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FrameOperationsTest, OtherLibraryFailuresEndTheProgramAfterABox)
+{
+    EXPECT_FALSE(HandleEscaping(zelutil::Exception("broken", 3)));
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"Error: Unexpected exception: broken, terminating."}));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].message, "An unexpected error has occurred. The application will exit.\n\nPlease contact "
+                                  "support.");
+    EXPECT_EQ(Boxes()[0].caption, "Warning");
+}
+
+TEST_F(FrameOperationsTest, ForeignExceptionsAreLeftToTheToolkit)
+{
+    EXPECT_THROW(HandleEscaping(std::runtime_error("not ours")), std::runtime_error);
+    EXPECT_TRUE(Logged().empty());
+}
+
+} // namespace
+} // namespace frametest

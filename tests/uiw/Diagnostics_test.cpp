@@ -1,0 +1,512 @@
+// The Diagnostics dialog against the simulated controller behind the real HID port.
+#include "app/Diagnostics.h"
+#include "app/VandorFrame.h"
+#include "platform/Catalogs.h"
+#include "link/CLinkException.h"
+#include "tests/sim/controller/CommandInjection.h"
+#include "tests/uiw/UiwTestSupport.h"
+#include "util/IOException.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/font.h>
+#include <wx/stattext.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+using namespace uiwtest;
+using vucansim::CommandInjection;
+
+namespace {
+
+constexpr uint8_t kAdc = 0x12;
+constexpr uint8_t kTemperature = 0x1E;
+constexpr uint8_t kAverage = 0xA4;
+constexpr uint8_t kFuseState = 0xA5;
+constexpr uint8_t kPeak = 0xA6;
+
+// Designer names of the texts that a refresh writes.
+const char* const kAverageNames[4] = {"ID_STATICTEXT13", "ID_STATICTEXT5", "ID_STATICTEXT15", "ID_STATICTEXT17"};
+const char* const kPeakNames[4] = {"ID_STATICTEXT14", "ID_STATICTEXT10", "ID_STATICTEXT11", "ID_STATICTEXT12"};
+const char* const kTemperatureValue = "ID_STATICTEXT7";
+const char* const kBatteryValue = "ID_STATICTEXT3";
+const char* const kCanbusValue = "ID_STATICTEXT4";
+const char* const kHornValue = "ID_STATICTEXT19";
+
+// The dialog over the test's own link and record instead of a main window's.
+class TestDiagnostics : public Diagnostics {
+public:
+    TestDiagnostics(qorcode::vuCANInterface& link, const ConnectedDevice& device)
+        : Diagnostics(nullptr, &link, &device)
+    {
+    }
+
+    wxWindow* Control(const char* name) { return Named(name, this); }
+    std::string Text(const char* name) { return Control(name)->GetLabel().utf8_string(); }
+};
+
+class DiagnosticsTest : public SimulatedController {
+protected:
+    void SetUp() override
+    {
+        SimulatedController::SetUp();
+        dialog = new TestDiagnostics(link, device);
+    }
+    void TearDown() override
+    {
+        delete dialog;
+        SimulatedController::TearDown();
+    }
+
+    // Values that differ in every field, so a text shows where it came from.
+    void setTypicalReadings()
+    {
+        setMeasurements(12600, 5000, 3300, 2345);
+        setFuse(0, 0, 1250, 4000);
+        setFuse(1, 0, 500, 2010);
+        setFuse(2, 0, 20, 30);
+        setFuse(3, 0, 3999, 4001);
+    }
+
+    std::vector<uint8_t> codes() const
+    {
+        std::vector<uint8_t> out;
+        for (const auto& c : sequence())
+            out.push_back(c.first);
+        return out;
+    }
+
+    TestDiagnostics* dialog = nullptr;
+};
+
+TEST_F(DiagnosticsTest, StartsWithZeroesAndTheDesignerLayout)
+{
+    EXPECT_EQ(0u, dialog->GetBatteryVoltage());
+    EXPECT_EQ(0u, dialog->GetCanbusVoltage());
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(0u, dialog->GetFuseState(ch));
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ("Diagnostics", dialog->GetTitle().utf8_string());
+    EXPECT_TRUE(dialog->HasFlag(wxCAPTION) && dialog->HasFlag(wxSYSTEM_MENU) && dialog->HasFlag(wxCLOSE_BOX));
+
+    struct Expected {
+        const char* name;
+        const char* text;
+    };
+    const Expected texts[] = {
+        {"ID_STATICTEXT13", "Average:  0.00 A"}, {"ID_STATICTEXT14", "Peak:       0.00 A"},
+        {"ID_STATICTEXT5", "Average:  0.00 A"},  {"ID_STATICTEXT10", "Peak:       0.00 A"},
+        {"ID_STATICTEXT15", "Average:  0.00 A"}, {"ID_STATICTEXT11", "Peak:       0.00 A"},
+        {"ID_STATICTEXT17", "Average:  0.00 A"}, {"ID_STATICTEXT12", "Peak:       0.00 A"},
+        {"ID_STATICTEXT6", "Temperature:"},      {"ID_STATICTEXT7", "0"},
+        {"ID_STATICTEXT16", ""},                 {"ID_STATICTEXT1", "Battery Voltage:"},
+        {"ID_STATICTEXT3", "0"},                 {"ID_STATICTEXT8", "V"},
+        {"ID_STATICTEXT2", "CANBUS Voltage:"},   {"ID_STATICTEXT4", "0"},
+        {"ID_STATICTEXT9", "V"},                 {"ID_STATICTEXT18", "Horn Input Voltage:"},
+        {"ID_STATICTEXT19", "0"},                {"ID_STATICTEXT20", "V"},
+    };
+    wxWindow* panel = dialog->Control("ID_PANEL1");
+    ASSERT_NE(nullptr, panel);
+    EXPECT_EQ(*wxWHITE, panel->GetBackgroundColour());
+    std::vector<wxWindowID> ids;
+    for (const Expected& e : texts) {
+        SCOPED_TRACE(e.name);
+        wxWindow* text = dialog->Control(e.name);
+        ASSERT_NE(nullptr, text);
+        EXPECT_EQ(panel, text->GetParent());
+        EXPECT_EQ(e.text, text->GetLabel().utf8_string());
+        EXPECT_EQ(12, text->GetFont().GetPointSize());
+        EXPECT_EQ(wxFONTWEIGHT_NORMAL, text->GetFont().GetWeight());
+        ids.push_back(text->GetId());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end())) << "window ids must be unique";
+
+    // The red, yellow and white texts are at least as wide as the layout asks.
+    EXPECT_GE(dialog->Control("ID_STATICTEXT13")->GetSize().x, 85);
+    EXPECT_GE(dialog->Control("ID_STATICTEXT15")->GetSize().x, 100);
+    EXPECT_GE(dialog->Control("ID_STATICTEXT12")->GetSize().x, 100);
+    // Fitted: the content needs all of the dialog and no more.
+    EXPECT_EQ(dialog->GetMinSize(), dialog->GetSize());
+}
+
+TEST_F(DiagnosticsTest, HiddenRefreshReadsOnlyVoltagesAndFuseStates)
+{
+    setTypicalReadings();
+    setFuse(2, 1, 20, 30);
+    dialog->RefreshMeasurements();
+
+    EXPECT_EQ(12600u, dialog->GetBatteryVoltage());
+    EXPECT_EQ(5000u, dialog->GetCanbusVoltage());
+    const uint32_t states[4] = {0, 0, 1, 0};
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(states[ch], dialog->GetFuseState(ch)) << "channel " << ch;
+
+    const std::vector<std::pair<uint8_t, Bytes>> expected = {
+        {kAdc, {4}}, {kAdc, {0}}, {kAdc, {7}}, {kFuseState, {0}}, {kFuseState, {1}}, {kFuseState, {2}},
+        {kFuseState, {3}},
+    };
+    EXPECT_EQ(expected, sequence());
+    // Hidden, the texts are not touched.
+    EXPECT_EQ("0", dialog->Text(kBatteryValue));
+    EXPECT_EQ("Average:  0.00 A", dialog->Text(kAverageNames[2]));
+}
+
+TEST_F(DiagnosticsTest, ShownRefreshFillsEveryText)
+{
+    setTypicalReadings();
+    dialog->Show();
+    dialog->RefreshMeasurements();
+
+    const char* averages[4] = {"Average:  1.25 A", "Average:  0.50 A", "Average:  0.02 A", "Average:  4.00 A"};
+    const char* peaks[4] = {"Peak:       4.00 A", "Peak:       2.01 A", "Peak:       0.03 A", "Peak:       4.00 A"};
+    for (int ch = 0; ch < 4; ++ch) {
+        EXPECT_EQ(averages[ch], dialog->Text(kAverageNames[ch]));
+        EXPECT_EQ(*wxBLACK, dialog->Control(kAverageNames[ch])->GetForegroundColour());
+        EXPECT_EQ(peaks[ch], dialog->Text(kPeakNames[ch]));
+    }
+    EXPECT_EQ("23.45", dialog->Text(kTemperatureValue));
+    EXPECT_EQ("12.60", dialog->Text(kBatteryValue));
+    EXPECT_EQ("5.00", dialog->Text(kCanbusValue));
+    EXPECT_EQ("3.30", dialog->Text(kHornValue));
+
+    // 3 voltages, 4 fuse states, 4 averages, 4 peaks and the temperature, in that order.
+    const std::vector<uint8_t> expected = {kAdc,     kAdc,     kAdc,  kFuseState, kFuseState, kFuseState,
+                                           kFuseState, kAverage, kAverage, kAverage, kAverage,   kPeak,
+                                           kPeak,    kPeak,    kPeak, kTemperature};
+    EXPECT_EQ(expected, codes());
+}
+
+TEST_F(DiagnosticsTest, OverloadedChannelShowsRedUntilItsFuseRecovers)
+{
+    setTypicalReadings();
+    setFuse(1, 3, 500, 7000);
+    dialog->Show();
+    dialog->RefreshMeasurements();
+
+    EXPECT_EQ("Overload!", dialog->Text(kAverageNames[1]));
+    EXPECT_EQ(wxColour(255, 64, 64), dialog->Control(kAverageNames[1])->GetForegroundColour());
+    // The peak is still shown, in its usual colour.
+    EXPECT_EQ("Peak:       7.00 A", dialog->Text(kPeakNames[1]));
+    EXPECT_EQ(15u, sequence().size()) << "the overloaded channel's average is not read";
+
+    setFuse(1, 0, 640, 7000);
+    dialog->RefreshMeasurements();
+    EXPECT_EQ("Average:  0.64 A", dialog->Text(kAverageNames[1]));
+    EXPECT_EQ(*wxBLACK, dialog->Control(kAverageNames[1])->GetForegroundColour());
+}
+
+TEST_F(DiagnosticsTest, TemperatureIsSignedHundredths)
+{
+    dialog->Show();
+    const struct {
+        int16_t hundredths;
+        const char* shown;
+    } cases[] = {{-550, "-5.50"}, {2345, "23.45"}, {-200, "-2.00"}, {0, "0.00"}, {-32768, "-327.68"}};
+    for (const auto& c : cases) {
+        setMeasurements(12000, 2500, 0, c.hundredths);
+        dialog->RefreshMeasurements();
+        EXPECT_EQ(c.shown, dialog->Text(kTemperatureValue)) << c.hundredths;
+    }
+}
+
+TEST_F(DiagnosticsTest, LargeReadingsKeepTwoDecimalsAndGrowTheDialog)
+{
+    dialog->Show();
+    const wxSize before = dialog->GetSize();
+    setMeasurements(65535, 4294967295u, 100000, 12000);
+    setFuse(0, 0, 16777216, 25000);
+    dialog->RefreshMeasurements();
+    EXPECT_EQ("65.54", dialog->Text(kBatteryValue)); // 65.535 in single precision rounds up
+    EXPECT_EQ("4294967.50", dialog->Text(kCanbusValue)); // single precision, as the controller tool always did
+    EXPECT_EQ("100.00", dialog->Text(kHornValue));
+    EXPECT_EQ("Average:  16777.22 A", dialog->Text(kAverageNames[0]));
+    EXPECT_EQ("Peak:       25.00 A", dialog->Text(kPeakNames[0]));
+    // Every text still fits.
+    for (const char* name : {kCanbusValue, kAverageNames[0]}) {
+        wxWindow* text = dialog->Control(name);
+        EXPECT_GE(text->GetSize().x, text->GetBestSize().x) << name;
+    }
+    EXPECT_GE(dialog->GetSize().x, before.x);
+}
+
+TEST_F(DiagnosticsTest, ProductWithoutHornInputLosesTheRowForGood)
+{
+    dialog->Show();
+    setMeasurements(12000, 2500, 1800, 2000);
+    dialog->RefreshMeasurements();
+    EXPECT_FALSE(dialog->Control(kHornValue)->IsShown());
+    EXPECT_FALSE(dialog->Control("ID_STATICTEXT18")->IsShown());
+    EXPECT_FALSE(dialog->Control("ID_STATICTEXT20")->IsShown());
+    EXPECT_TRUE(dialog->Control(kBatteryValue)->IsShown());
+    // Its input is read all the same.
+    EXPECT_EQ(Bytes{7}, sequence()[2].second);
+    EXPECT_EQ("1.80", dialog->Text(kHornValue));
+
+    // A product with a horn input connected later does not bring it back.
+    useProduct(3);
+    device.ReadProductId();
+    ASSERT_TRUE(device.HasHornInput());
+    dialog->RefreshMeasurements();
+    EXPECT_FALSE(dialog->Control(kHornValue)->IsShown());
+}
+
+TEST_F(DiagnosticsTest, ProductWithHornInputKeepsTheRow)
+{
+    useProduct(5);
+    device.ReadProductId();
+    dialog->Show();
+    const int heightBefore = dialog->GetSize().y;
+    dialog->RefreshMeasurements();
+    EXPECT_TRUE(dialog->Control(kHornValue)->IsShown());
+    EXPECT_EQ(heightBefore, dialog->GetSize().y);
+}
+
+TEST_F(DiagnosticsTest, HiddenHornRowShrinksTheVoltageGroup)
+{
+    dialog->Show();
+    wxWindow* group = nullptr;
+    for (wxWindow* child : dialog->Control("ID_PANEL1")->GetChildren()) {
+        if (child->GetLabel() == "Voltage measurement")
+            group = child;
+    }
+    ASSERT_NE(nullptr, group);
+    const int heightBefore = group->GetSize().y;
+    dialog->RefreshMeasurements();
+    EXPECT_LT(group->GetSize().y, heightBefore);
+}
+
+TEST_F(DiagnosticsTest, ShownBeforeAnyRefreshEveryTextHasItsFullHeight)
+{
+    dialog->Show();
+    for (const char* name : kPeakNames) {
+        wxWindow* text = dialog->Control(name);
+        EXPECT_GE(text->GetSize().y, text->GetBestSize().y) << name;
+    }
+}
+
+TEST_F(DiagnosticsTest, ClearFuseStatesForgetsTrippedFuses)
+{
+    setFuse(0, 1, 0, 0);
+    setFuse(3, 255, 0, 0);
+    dialog->RefreshMeasurements();
+    EXPECT_EQ(1u, dialog->GetFuseState(0));
+    EXPECT_EQ(255u, dialog->GetFuseState(3));
+    dialog->ClearFuseStates();
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(0u, dialog->GetFuseState(ch));
+    EXPECT_EQ(0u, dialog->GetFuseState(4)) << "out of range reads as intact";
+    EXPECT_EQ(0u, dialog->GetFuseState(-1));
+}
+
+TEST_F(DiagnosticsTest, ChannelGroupCaptionsCanBeReplaced)
+{
+    const char* captions[4] = {"Light Circuit One", "Horn Circuit", "Brake Light Circuit", "Light Circuit Two"};
+    for (int ch = 0; ch < 4; ++ch)
+        dialog->SetChannelGroupCaption(ch, captions[ch]);
+    dialog->SetChannelGroupCaption(4, "ignored");
+    // Each group box holds its channel's texts.
+    for (int ch = 0; ch < 4; ++ch) {
+        wxWindow* average = dialog->Control(kAverageNames[ch]);
+        const wxRect area = average->GetRect();
+        bool found = false;
+        for (wxWindow* child : dialog->Control("ID_PANEL1")->GetChildren()) {
+            if (child->GetLabel() == captions[ch]) {
+                found = true;
+                EXPECT_TRUE(child->GetRect().Contains(area)) << captions[ch];
+            }
+        }
+        EXPECT_TRUE(found) << captions[ch];
+    }
+}
+
+// A refresh in which one command fails: what is logged and which stored values change.
+struct FailureCase {
+    const char* name;
+    uint8_t code;
+    unsigned occurrence; // among this refresh's commands of that code
+    const char* logged;  // empty: nothing is logged
+    bool canbusNew, batteryNew, hornTextNew, temperatureNew;
+    uint32_t fuseStates[4]; // after the refresh; the old states are 1, the new ones 0
+};
+
+class DiagnosticsFailureTest : public DiagnosticsTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(DiagnosticsFailureTest, FailingReadEndsTheRefreshWhereTheDialogSays)
+{
+    const FailureCase& c = GetParam();
+    useProduct(3); // keeps the horn row
+    device.ReadProductId();
+    dialog->Show();
+    // A first refresh with "old" values everywhere.
+    setMeasurements(11000, 1000, 1100, 1111);
+    for (int ch = 0; ch < 4; ++ch)
+        setFuse(ch, 1, 100, 200);
+    dialog->RefreshMeasurements();
+    ASSERT_EQ("11.00", dialog->Text(kBatteryValue));
+
+    // The second refresh sees new values and one failure.
+    setMeasurements(12500, 2500, 2200, 2222);
+    for (int ch = 0; ch < 4; ++ch)
+        setFuse(ch, 0, 300, 400);
+    controller().inject(CommandInjection::errorReply(c.code, 1, c.occurrence));
+    CapturingLog log;
+    dialog->RefreshMeasurements();
+
+    // The link logs the rejected reply itself; what the dialog adds comes after it.
+    std::vector<CapturingLog::Record> own;
+    for (const auto& r : log.records) {
+        if (r.text.find("Response received") == std::string::npos)
+            own.push_back(r);
+    }
+    if (*c.logged) {
+        ASSERT_EQ(1u, own.size()) << (own.empty() ? "" : own.front().text);
+        EXPECT_EQ(c.logged, own.front().text);
+        EXPECT_EQ(wxLOG_Error, own.front().level);
+    } else {
+        EXPECT_TRUE(own.empty()) << own.front().text;
+    }
+    EXPECT_EQ(c.canbusNew ? 2500u : 1000u, dialog->GetCanbusVoltage());
+    EXPECT_EQ(c.batteryNew ? 12500u : 11000u, dialog->GetBatteryVoltage());
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(c.fuseStates[ch], dialog->GetFuseState(ch)) << "channel " << ch;
+    EXPECT_EQ(c.hornTextNew ? "2.20" : "1.10", dialog->Text(kHornValue));
+    EXPECT_EQ(c.hornTextNew ? "12.50" : "11.00", dialog->Text(kBatteryValue));
+    EXPECT_EQ(c.temperatureNew ? "22.22" : "11.11", dialog->Text(kTemperatureValue));
+}
+
+const FailureCase kFailures[] = {
+    {"CanbusVoltage", kAdc, 1, "Error: Reading CANBUS voltage failed", false, false, false, false, {1, 1, 1, 1}},
+    {"BatteryVoltage", kAdc, 2, "Reading VBAT voltage failed", true, false, false, false, {1, 1, 1, 1}},
+    {"HornVoltage", kAdc, 3, "Reading Horn Input voltage failed", true, true, false, false, {1, 1, 1, 1}},
+    {"ThirdFuseState", kFuseState, 3, "Error: Reading fuse states failed", true, true, false, false, {0, 0, 1, 1}},
+    {"AverageCurrent", kAverage, 2, "", true, true, true, true, {0, 0, 0, 0}},
+    {"PeakChannel0", kPeak, 1, "Reading channel 0 peak current failed", true, true, false, false, {0, 0, 0, 0}},
+    {"PeakChannel1", kPeak, 2, "Reading channel 1 peak current failed", true, true, false, false, {0, 0, 0, 0}},
+    {"PeakChannel3", kPeak, 4, "Reading channel 3 peak current failed", true, true, false, false, {0, 0, 0, 0}},
+    {"Temperature", kTemperature, 1, "Reading temperature failed", true, true, false, false, {0, 0, 0, 0}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, DiagnosticsFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+TEST_F(DiagnosticsTest, UnreadableAverageShowsNotAvailableAndTheRestGoesOn)
+{
+    setTypicalReadings();
+    dialog->Show();
+    controller().inject(CommandInjection::errorReply(kAverage, 1, 2));
+    dialog->RefreshMeasurements();
+    EXPECT_EQ("Average:  1.25 A", dialog->Text(kAverageNames[0]));
+    EXPECT_EQ("N/A", dialog->Text(kAverageNames[1]));
+    EXPECT_EQ(*wxBLACK, dialog->Control(kAverageNames[1])->GetForegroundColour());
+    EXPECT_EQ("Average:  0.02 A", dialog->Text(kAverageNames[2]));
+    EXPECT_EQ("Peak:       2.01 A", dialog->Text(kPeakNames[1]));
+    EXPECT_EQ("23.45", dialog->Text(kTemperatureValue));
+}
+
+TEST_F(DiagnosticsTest, PortFailureReachesTheCaller)
+{
+    dialog->RefreshMeasurements();
+    sim().unplug();
+    CapturingLog log;
+    try {
+        dialog->RefreshMeasurements();
+        FAIL() << "no exception";
+    } catch (const qorcode::CLinkException& e) {
+        FAIL() << "a port failure is no link failure: " << e.what();
+    } catch (const zelutil::IOException&) {
+    }
+    for (const auto& r : log.records)
+        EXPECT_EQ(std::string::npos, r.text.find("voltage failed")) << r.text;
+    sim().plugIn();
+}
+
+TEST_F(DiagnosticsTest, WithoutAMainWindowARefreshDoesNothing)
+{
+    Diagnostics orphan(nullptr);
+    orphan.Show();
+    orphan.RefreshMeasurements();
+    EXPECT_TRUE(sequence().empty());
+    EXPECT_EQ(0u, orphan.GetBatteryVoltage());
+}
+
+TEST_F(DiagnosticsTest, TheMainWindowsDialogReadsThroughTheMainWindowsLink)
+{
+    setTypicalReadings();
+    setFuse(2, 1, 0, 0);
+    // No event loop runs here, so the frame's own timer never ticks.
+    VandorFrame* frame = new VandorFrame(nullptr);
+    ASSERT_NE(nullptr, diagnosticsDialog);
+    EXPECT_EQ(frame, diagnosticsDialog->GetParent());
+    frame->deviceInterface.setPort(port.get());
+
+    diagnosticsDialog->RefreshMeasurements();
+    EXPECT_EQ(12600u, diagnosticsDialog->GetBatteryVoltage());
+    EXPECT_EQ(5000u, diagnosticsDialog->GetCanbusVoltage());
+    EXPECT_EQ(1u, diagnosticsDialog->GetFuseState(2));
+    EXPECT_EQ(7u, sequence().size());
+    // The frame's record holds no product yet (id 0), which has no horn input.
+    EXPECT_FALSE(Named("ID_STATICTEXT19", diagnosticsDialog)->IsShown());
+
+    delete frame;
+    EXPECT_EQ(nullptr, diagnosticsDialog);
+}
+
+TEST_F(DiagnosticsTest, LabelsAreLookedUpAndReadingsAreNot)
+{
+    auto* translations = new wxTranslations;
+    translations->SetLanguage("de");
+    wxTranslations::Set(translations);
+    ASSERT_TRUE(platform::Catalogs::Load(*translations).empty());
+    TestDiagnostics german(link, device);
+    wxTranslations::Set(nullptr);
+
+    EXPECT_EQ("Diagnose", german.GetTitle().utf8_string());
+    EXPECT_EQ("Mittel:  0.00 A", german.Text(kAverageNames[0]));
+    EXPECT_EQ("Batteriespannung:", german.Text("ID_STATICTEXT1"));
+    bool found = false;
+    for (wxWindow* child : german.Control("ID_PANEL1")->GetChildren())
+        found = found || child->GetLabel() == wxString::FromUTF8("Roter Kanal");
+    EXPECT_TRUE(found);
+
+    setTypicalReadings();
+    setFuse(1, 1, 0, 0);
+    german.Show();
+    german.RefreshMeasurements();
+    EXPECT_EQ("Average:  1.25 A", german.Text(kAverageNames[0]));
+    EXPECT_EQ("Overload!", german.Text(kAverageNames[1]));
+}
+
+// Saves what the dialog looks like with live values, for a person to look at.
+TEST_F(DiagnosticsTest, ScreenshotWithLiveValues)
+{
+    useProduct(3);
+    device.ReadProductId();
+    setTypicalReadings();
+    setFuse(3, 1, 0, 5230);
+    dialog->SetPosition(wxPoint(20, 20));
+    dialog->Show();
+    dialog->RefreshMeasurements();
+    for (int i = 0; i < 10; ++i) {
+        wxYield();
+        wxMilliSleep(20);
+    }
+    dialog->Update();
+
+    const wxSize size = dialog->GetClientSize();
+    wxBitmap shot(size);
+    {
+        wxClientDC screen(dialog);
+        wxMemoryDC memory(shot);
+        ASSERT_TRUE(memory.Blit(0, 0, size.x, size.y, &screen, 0, 0));
+    }
+    wxFileName::Mkdir(UIW_ARTIFACT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = wxString(UIW_ARTIFACT_DIR) + "/diagnostics.png";
+    ASSERT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG));
+    // The panel is white where nothing is drawn.
+    const wxImage image = shot.ConvertToImage();
+    EXPECT_EQ(255, image.GetRed(size.x - 2, size.y - 2));
+}
+
+} // namespace
