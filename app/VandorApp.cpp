@@ -42,13 +42,19 @@ bool VandorApp::OnInit()
     wxInitAllImageHandlers();
     InitLocale();
 
-    workerThread = new TaskThread(&jobQueue, wxTHREAD_DETACHED);
-    workerThread->Create();
-    workerThread->Run();
-
+    StartWorker();
     ParseCommandLine();
     CreateWindows();
     return true;
+}
+
+void VandorApp::StartWorker()
+{
+    // Joinable, not detached: a detached thread is still being torn down by the toolkit after its loop has ended,
+    // and the process exit can overtake that. The clean-up joins it instead.
+    workerThread = new TaskThread(&jobQueue, wxTHREAD_JOINABLE);
+    workerThread->Create();
+    workerThread->Run();
 }
 
 void VandorApp::CreateWindows()
@@ -90,8 +96,13 @@ void VandorApp::ParseCommandLine()
 
 void VandorApp::CleanUp()
 {
-    // The worker may be inside a job that uses the HTTP client or the queue: it goes first.
-    jobQueue.StopAndWait(kWorkerStopMillis);
+    // The worker may be inside a job that uses the HTTP client or the queue: it goes first, and has ended for good
+    // before the toolkit's own clean-up. A job stuck beyond the bound is left behind rather than waited for.
+    if (jobQueue.StopAndWait(kWorkerStopMillis) && workerThread) {
+        workerThread->Wait();
+        delete workerThread;
+        workerThread = nullptr;
+    }
     curl_global_cleanup();
     delete wxLog::SetActiveTarget(nullptr);
     wxApp::CleanUp();

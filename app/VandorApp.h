@@ -28,6 +28,10 @@ public:
     /// Parses the one switch ("d" / "vestor"), which has no effect.
     virtual void ParseCommandLine();
 
+    /// Creates and starts the worker thread on the job queue.
+    void StartWorker();
+    /// Whether a worker has been started and not yet ended and joined by the clean-up.
+    bool HasWorker() const { return workerThread != nullptr; }
     /// Creates the hidden main window (its timer starts) and the shown splash screen; the main window becomes
     /// the top window.
     void CreateWindows();

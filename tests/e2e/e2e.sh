@@ -31,9 +31,10 @@ fail() {
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
-# The controller is off the bus for the first 1.5 s and then reports a low battery (10.5 V).
-HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_ABSENT_MS=1500 VUCAN_SIM_BATTERY_MV=10500 \
-  VUCAN_SIM_REPORT_INTERVAL_US=1000 "$program" >"$home/stdout" 2>"$home/stderr" &
+# The controller is off the bus for the first 1.5 s and then reports a low battery (10.5 V). The program's one
+# switch is accepted; an unknown option only prints the usage.
+HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_VIOLATIONS_FILE=$home/violations VUCAN_SIM_ABSENT_MS=1500 VUCAN_SIM_BATTERY_MV=10500 \
+  VUCAN_SIM_REPORT_INTERVAL_US=1000 "$program" -d --no-such-option >"$home/stdout" 2>"$home/stderr" &
 pid=$!
 
 "$xwin" wait-shown Dialog 20000 >/dev/null || fail "the splash screen did not appear"
@@ -53,6 +54,16 @@ sleep 1 # a few ticks: the banner shows the measured voltages from the second co
 "$xwin" shot "$title" "$artifacts/main-window.png" || fail "no screenshot of the main window"
 echo "main window \"$title\" shown with its banner; screenshot in $artifacts/main-window.png"
 
+# The menu button sits at the right of the header (55 x 55, centre 922, 59 in the 965-pixel-wide window); its
+# menu's first entry opens the Diagnostics dialog, which then shows the measured values.
+"$xwin" click "$title" 922 59 || fail "could not click the menu button"
+sleep 0.5
+"$xwin" key - Down && "$xwin" key - Return || fail "could not choose from the menu"
+"$xwin" wait-shown Diagnostics 5000 >/dev/null || fail "the Diagnostics dialog did not appear"
+sleep 0.5 # a few ticks refresh its values
+"$xwin" shot Diagnostics "$artifacts/diagnostics.png" || fail "no screenshot of the Diagnostics dialog"
+echo "Diagnostics dialog shown; screenshot in $artifacts/diagnostics.png"
+
 "$xwin" close "$title" || fail "could not ask the main window to close"
 for _ in $(seq 1 300); do
   kill -0 "$pid" 2>/dev/null || break
@@ -64,6 +75,12 @@ wait "$pid" || status=$?
 pid=""
 [ "$status" -eq 0 ] || fail "the program exited with status $status"
 echo "program exited cleanly"
+# Every report and frame the program sent kept to the wire format.
+[ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
+echo "no protocol violations in the program's traffic"
+grep -q "disables the GUI" "$home/stderr" && grep -q "no-such-option" "$home/stderr" ||
+  fail "an unknown option did not print the usage"
+grep -q "'d'" "$home/stderr" && fail "the switch -d was not accepted"
 
 logs=("$home"/.vucan-config/vuCANconfig-*.log)
 [ ${#logs[@]} -eq 1 ] && [ -f "${logs[0]}" ] || fail "expected one log file, found: ${logs[*]}"
@@ -78,5 +95,9 @@ expect_line "Successfully connected to device"
 expect_line "Serial number: VU1 123 456"
 expect_line "Version details: 3 - 0.28 - 0.35 - 0.20"
 grep -q "^System language:" "$home/messages" || fail "no System language record"
+# Start-up sets the locale up before the window's timer can run its first tick.
+language_at=$(grep -n "^System language:" "$home/messages" | head -n1 | cut -d: -f1)
+connected_at=$(grep -nxF "Successfully connected to device" "$home/messages" | head -n1 | cut -d: -f1)
+[ "$language_at" -lt "$connected_at" ] || fail "the locale was set up after the first connection"
 [ "$(tail -n1 "$home/messages")" = "Closing log." ] || fail "last record: $(tail -n1 "$home/messages")"
 echo "log read back: $(wc -l <"$home/messages") records, \"Closing log.\" last"

@@ -1,8 +1,10 @@
 // xwin: what the end-to-end test needs of the X server: find a program's top-level windows by title, wait for
-// them, close them the way a window manager would, and save their pixels as PNG.
+// them, close them the way a window manager would, click into them and type keys as a user would (XTEST), and
+// save their pixels as PNG.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -70,6 +72,39 @@ int Close(Display* display, Window window)
     return 0;
 }
 
+/// Moves the pointer to (x, y) inside the window and clicks the first button there.
+int Click(Display* display, Window window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child;
+    if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child))
+        return 1;
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    return 0;
+}
+
+/// Presses and releases the key of a key symbol name ("Down", "Return") wherever the keyboard goes.
+int Key(Display* display, const char* name)
+{
+    const KeySym symbol = XStringToKeysym(name);
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (code == 0)
+        return 1;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    return 0;
+}
+
 /// The window's pixels, or an invalid image.
 wxImage Grab(Display* display, Window window)
 {
@@ -95,7 +130,7 @@ wxImage Grab(Display* display, Window window)
 int Usage()
 {
     std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE | shot TITLE FILE.png"
-                         " | has-colour TITLE R G B\n");
+                         " | has-colour TITLE R G B | click TITLE X Y | key - KEYSYM\n");
     return 2;
 }
 
@@ -134,6 +169,11 @@ int main(int argc, char** argv)
     } else if (command == "close" && argc == 3) {
         const Window w = FindShown(display, title);
         result = w ? Close(display, w) : 1;
+    } else if (command == "click" && argc == 5) {
+        const Window w = FindShown(display, title);
+        result = w ? Click(display, w, std::atoi(argv[3]), std::atoi(argv[4])) : 1;
+    } else if (command == "key" && argc == 4) {
+        result = Key(display, argv[3]);
     } else if ((command == "shot" && argc == 4) || (command == "has-colour" && argc == 6)) {
         const Window w = FindShown(display, title);
         wxInitializer init;

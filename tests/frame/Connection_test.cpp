@@ -2,6 +2,7 @@
 #include "tests/frame/FrameFixture.h"
 
 #include "tests/sim/controller/CommandInjection.h"
+#include "util/Exception.h"
 
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -69,6 +70,7 @@ TEST_F(ConnectionTest, TenFailedSerialReadsShowOneCommunicationBox)
     EXPECT_EQ(Boxes()[0].message, "Unable to communicate with device. If the problem persists, please send your "
                                   "log files to vuCAN support.");
     EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_FALSE(Boxes()[0].timerRunning) << "no tick may run while the box is up";
     EXPECT_TRUE(frame->IsTimerRunning());
     Ticks(20);
     EXPECT_EQ(Boxes().size(), 1u) << "the twentieth and thirtieth failures show no box";
@@ -103,6 +105,7 @@ TEST_F(ConnectionTest, SwappedControllerIsReportedAndTheNewOneIdentified)
     for (const Box& box : Boxes()) {
         EXPECT_EQ(box.caption, "Warning");
         EXPECT_TRUE(box.style & wxICON_ERROR);
+        EXPECT_TRUE(box.timerRunning) << "the only boxes of a tick shown with the timer running";
     }
     EXPECT_TRUE(frame->IsTimerRunning()) << "the timer keeps running around these two boxes";
 
@@ -231,6 +234,7 @@ TEST_F(ConnectionTest, UnreadableVersionsEndTheProgram)
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].message.find(" Application will exit."), std::string::npos);
     EXPECT_EQ(Boxes()[0].caption, "Warning");
+    EXPECT_FALSE(Boxes()[0].timerRunning);
 }
 
 TEST_F(ConnectionTest, UnreadableProductIdOffersRecovery)
@@ -243,6 +247,7 @@ TEST_F(ConnectionTest, UnreadableProductIdOffersRecovery)
     EXPECT_EQ(Boxes()[0].caption, "Device recovery");
     EXPECT_EQ(Boxes()[0].message, "There is an internal problem with your vuCAN.\n\nWould you like to attempt "
                                   "recovery now?\n\nVersions detected: 3 - 0.28 - 0.35 - 0.20");
+    EXPECT_FALSE(Boxes()[0].timerRunning);
     // No update client in this build: it says so and the ticks go on.
     EXPECT_EQ(Boxes()[1].message, "Firmware updates are not available in this build of the vuCAN Configuration "
                                   "Tool.");
@@ -263,6 +268,28 @@ TEST_F(ConnectionTest, SerialTextKeepsTheFirstAndLastThreeDigits)
     ASSERT_TRUE(frame->IsConnected());
     EXPECT_EQ(frame->GetSerialNumber(), 1234567u);
     EXPECT_EQ(frame->GetSerialText(), "VU200 123 567");
+}
+
+// The hardware definition is read with the configuration's creation; its failure is not the tick's to handle and
+// reaches the last-chance handler, which ends the program after its box.
+TEST_F(ConnectionTest, UnreadableHardwareDefinitionReachesTheLastChanceHandler)
+{
+    // The product-id read of the identification passes; the configuration's own read of it fails.
+    Controller::instance().inject(CommandInjection::errorReply(0x1A, 1, 2, 0));
+    bool escaped = false;
+    try {
+        Tick();
+    } catch (const zelutil::Exception& e) {
+        escaped = true;
+        EXPECT_STREQ(e.what(), "Unable to read hardware definition.");
+        EXPECT_FALSE(app().OnExceptionInMainLoop()) << "the program ends";
+    }
+    ASSERT_TRUE(escaped);
+    EXPECT_FALSE(frame->IsShown());
+    EXPECT_TRUE(WasLogged("Error: Unexpected exception: Unable to read hardware definition., terminating."));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].message, "An unexpected error has occurred. The application will exit.\n\nPlease contact "
+                                  "support.");
 }
 
 TEST_F(ConnectionTest, UnreadableConfigurationEndsTheProgram)

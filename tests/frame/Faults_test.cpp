@@ -58,6 +58,15 @@ void ExpectOutcome(const FaultCase& c, VandorFrame* frame, std::vector<Box>& box
     for (size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_EQ(boxes[i].message.substr(0, c.boxes[i].size()), c.boxes[i]) << "box " << i;
         EXPECT_EQ(boxes[i].caption, c.boxCaptions[i]) << "box " << i;
+        // No tick may run in the nested loop of a fault box.
+        EXPECT_FALSE(boxes[i].timerRunning) << "box " << i;
+        if (c.boxes[i] == kRecoveryBox || c.boxes[i] == kConfigurationBox || c.boxes[i] == kSendLogsBox) {
+            EXPECT_TRUE(boxes[i].style & wxICON_ERROR) << "box " << i;
+            EXPECT_EQ((boxes[i].style & wxYES_NO) != 0, c.boxes[i] != kConfigurationBox) << "box " << i;
+        } else if (c.boxes[i] == kNoCanBox || c.boxes[i] == kMissingDataBox) {
+            EXPECT_TRUE(boxes[i].style & wxICON_ERROR) << "box " << i;
+            EXPECT_FALSE(boxes[i].style & wxYES_NO) << "box " << i;
+        }
     }
     EXPECT_EQ(frame->IsConnected(), c.connectedAfter);
     EXPECT_EQ(frame->IsTimerRunning(), c.timerRunningAfter);
@@ -149,6 +158,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 class FaultTest : public FrameTest {};
+
+TEST_F(FaultTest, FaultsLetThroughWhileConnectingAreActedOnByTheFirstConnectedTick)
+{
+    struct Case {
+        uint32_t product;
+        uint8_t code;
+        std::string box;
+    };
+    const Case cases[] = {{0, 7, kNoCanBox}, {3, 8, kMissingDataBox}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        UseProduct(c.product);
+        Device([&](ControllerState& s) {
+            s.faultCode = c.code;
+            s.untriggeredFilters = {11};
+        });
+        Tick();
+        ASSERT_TRUE(frame->IsConnected());
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_FALSE(frame->IsFaultHandled());
+        EXPECT_EQ(CountLogged("Error: Configuration fault detected: " + std::to_string(c.code)), 1);
+
+        Tick();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].message, c.box);
+        EXPECT_TRUE(frame->IsFaultHandled());
+        EXPECT_TRUE(frame->IsConnected());
+        EXPECT_TRUE(frame->IsTimerRunning());
+        EXPECT_EQ(CountLogged("Error: Configuration fault detected: " + std::to_string(c.code)), 2);
+
+        // Drop the connection for the next case.
+        vucansim::Simulator::instance().unplug();
+        Tick();
+        vucansim::Simulator::instance().plugIn();
+        ClearRecords();
+    }
+}
 
 TEST_F(FaultTest, MissingCanIdsAreLoggedOneByOne)
 {

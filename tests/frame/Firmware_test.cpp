@@ -72,6 +72,7 @@ TEST_F(FirmwareTest, CompulsoryUpdateTextAndDeclineExits)
     EXPECT_EQ(Boxes()[0].caption, " ");
     EXPECT_TRUE(Boxes()[0].style & wxYES_NO);
     EXPECT_TRUE(Boxes()[0].style & wxICON_INFORMATION);
+    EXPECT_FALSE(Boxes()[0].timerRunning);
     EXPECT_TRUE(WasLogged("Error: " + expected));
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(frame->IsShown());
@@ -90,6 +91,8 @@ TEST_F(FirmwareTest, ToolTooOldTextAndExit)
     EXPECT_EQ(Boxes()[0].message, expected);
     EXPECT_TRUE(Boxes()[0].style & wxICON_ERROR);
     EXPECT_FALSE(Boxes()[0].style & wxYES_NO);
+    EXPECT_EQ(Boxes()[0].caption, " ");
+    EXPECT_FALSE(Boxes()[0].timerRunning);
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_GE(app().exitRequests, 1);
 }
@@ -163,6 +166,7 @@ TEST_F(FirmwareTest, FailedWriteBackRestoresDefaultsAndConnectsAgain)
     EXPECT_EQ(Boxes()[0].message, "Unable to restore previous settings after update. Please reconfigure your "
                                   "settings manually.");
     EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_FALSE(Boxes()[0].timerRunning);
     EXPECT_TRUE(WasLogged("Error: Error restoring configuration after update. Restoring defaults."));
 
     vucansim::Controller::instance().clearInjections();

@@ -36,6 +36,7 @@ struct Box {
     std::string caption;
     long style;
     wxWindow* parent;
+    bool timerRunning; ///< whether the main window's connection timer ran while the box was up
 };
 
 /// Answers every modal dialog at once and records message boxes. Yes/No boxes take the next scripted answer

@@ -31,8 +31,9 @@ int BoxAnswerer::Enter(wxDialog* dialog)
         return wxID_CANCEL;
     }
     const long style = box->GetMessageDialogStyle();
+    const VandorFrame* frame = app().GetMainFrame();
     boxes.push_back({box->GetMessage().ToStdString(wxConvUTF8), box->GetCaption().ToStdString(wxConvUTF8), style,
-                     dialog->GetParent()});
+                     dialog->GetParent(), frame && frame->IsTimerRunning()});
     if (style & wxYES_NO) {
         if (answers.empty())
             return wxID_NO;

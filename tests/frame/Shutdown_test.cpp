@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <thread>
 #include <unistd.h>
 
@@ -44,6 +45,39 @@ TEST(ShutdownTest, WorkerFinishesItsJobBeforeTheCleanUpGoesOn)
     // In a process of its own: the clean-up ends the toolkit session.
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(ShutDownDuringAJob(), ::testing::ExitedWithCode(0), "");
+}
+
+/// Threads of this process, as the system counts them.
+int ThreadCount()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(dir))
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        closedir(dir);
+    }
+    return count;
+}
+
+void ShutDownWithTheApplicationsWorker()
+{
+    jobStarted = false;
+    jobFinished = false;
+    SlowJob job;
+    const int threadsBefore = ThreadCount();
+    app().StartWorker();
+    app().GetJobQueue().Post(&job, true);
+    while (!jobStarted)
+        std::this_thread::yield();
+    app().CleanUp();
+    // The worker thread has ended for good, not only left its loop: the process exit cannot overtake it.
+    _exit(jobFinished && !app().HasWorker() && ThreadCount() == threadsBefore ? 0 : 1);
+}
+
+TEST(ShutdownTest, CleanUpGoesOnOnlyOnceTheWorkerThreadHasEnded)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(ShutDownWithTheApplicationsWorker(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Support's decoding tool run on real log files: complete, cut short, damaged, and with the wrong key.
 #include "tests/log/LogFixture.h"
+#include "tests/support/VirtualClock.h"
+#include "tools/logdecode/LogDecoder.h"
 
 #include <fstream>
 #include <iterator>
@@ -70,6 +72,29 @@ TEST_F(LogDecodeTool, PrintsEveryRecordOfAFinishedLog)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, lines);
     EXPECT_EQ(result.err, "");
+}
+
+// Whatever the first line's length, the reader skips exactly its padding and repeated bytes.
+TEST_F(LogDecodeTool, ReadsEveryFirstLineLength)
+{
+    testsupport::ScopedVirtualClock clock; // a fixed elapsed count, so the lengths run through every remainder
+    const LogDecoder decoder(VUCAN_TEST_LOG_PRIVATE_KEY);
+    for (int extra = 0; extra < 8; ++extra) {
+        SCOPED_TRACE("extra characters: " + std::to_string(extra));
+        startLog();
+        wxLogMessage("%sstart", std::string(extra, 'x'));
+        wxLogMessage("second");
+        closeLog();
+        const std::string path = onlyLogFile();
+        const std::vector<std::string> lines = plainLines(RawLog::open(path, VUCAN_TEST_LOG_PRIVATE_KEY).plain);
+
+        const LogDecoder::Result result = decoder.decode(LogDecoder::readFile(path));
+        EXPECT_TRUE(result.closed) << result.problem;
+        EXPECT_EQ(result.records, lines);
+        ASSERT_EQ(result.records.size(), 3u);
+        EXPECT_EQ(result.records.back(), "Closing log.");
+        wxRemoveFile(path);
+    }
 }
 
 struct CutCase {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <wx/datetime.h>
+#include <wx/time.h>
 
 namespace {
 
@@ -20,15 +21,23 @@ protected:
         return lines;
     }
 
-    /// The line without its "<time>: " prefix, which must be a time of day between `before` and `after`.
-    static std::string withoutTime(const std::string& line, const wxString& before, const wxString& after)
+    /// Now, read from the clock that stamps the records. time() (behind wxDateTime::Now) may lag it by a
+    /// scheduler tick, so a record stamped just after a second boundary could look later than a bound read that way.
+    static wxLongLong_t wallMillis() { return wxGetUTCTimeMillis().GetValue(); }
+
+    /// The line without its "<time>: " prefix, which must be the time of day of a moment between `before` and
+    /// `after` (both from wallMillis).
+    static std::string withoutTime(const std::string& line, wxLongLong_t before, wxLongLong_t after)
     {
-        for (const wxString& time : {before, after}) {
-            const std::string prefix = time.utf8_string() + ": ";
+        std::string seen;
+        for (wxLongLong_t second = before / 1000; second <= after / 1000; ++second) {
+            const std::string time = wxDateTime(wxLongLong(second * 1000)).Format("%X").utf8_string();
+            const std::string prefix = time + ": ";
             if (line.compare(0, prefix.size(), prefix) == 0)
                 return line.substr(prefix.size());
+            seen += (seen.empty() ? "" : " / ") + time;
         }
-        ADD_FAILURE() << "line does not start with the time of day (" << before << " / " << after << "): " << line;
+        ADD_FAILURE() << "line does not start with the time of day (" << seen << "): " << line;
         return line;
     }
 
@@ -60,12 +69,12 @@ TEST_F(LogLines, EachLevelGetsItsPrefixOrIsDropped)
         startLog();
         clock.clock().advanceMillis(10);
         wxLogMessage("first");
-        const wxString before = wxDateTime::Now().Format("%X");
+        const wxLongLong_t before = wallMillis();
         clock.clock().advanceMillis(25);
         c.log("record");
         clock.clock().advanceMillis(5);
         wxLogMessage("last");
-        const wxString after = wxDateTime::Now().Format("%X");
+        const wxLongLong_t after = wallMillis();
         closeLog();
 
         const std::vector<std::string> lines = records();
@@ -86,7 +95,7 @@ TEST_F(LogLines, EachLevelGetsItsPrefixOrIsDropped)
 TEST_F(LogLines, ElapsedCountRunsFromCreationAndMayGoBack)
 {
     startLog();
-    const wxString before = wxDateTime::Now().Format("%X");
+    const wxLongLong_t before = wallMillis();
     clock.clock().advanceMillis(40);
     wxLogMessage("first");
     wxLogMessage("same moment");
@@ -94,7 +103,7 @@ TEST_F(LogLines, ElapsedCountRunsFromCreationAndMayGoBack)
     wxLogMessage("later");
     clock.clock().advanceMillis(-15);
     wxLogMessage("clock went back");
-    const wxString after = wxDateTime::Now().Format("%X");
+    const wxLongLong_t after = wallMillis();
     closeLog();
 
     const std::vector<std::string> lines = records();
@@ -107,9 +116,9 @@ TEST_F(LogLines, ElapsedCountRunsFromCreationAndMayGoBack)
 TEST_F(LogLines, ErrorTextStartingWithErrorShowsThePrefixTwice)
 {
     startLog();
-    const wxString before = wxDateTime::Now().Format("%X");
+    const wxLongLong_t before = wallMillis();
     wxLogError("Error: port closed");
-    const wxString after = wxDateTime::Now().Format("%X");
+    const wxLongLong_t after = wallMillis();
     closeLog();
 
     const std::vector<std::string> lines = records();
@@ -149,7 +158,7 @@ TEST_F(LogLines, RecordsGoOnToThePreviousTargetWithTheElapsedCount)
 TEST_F(LogLines, WorkerThreadRecordsAreWrittenOnTheNextFlush)
 {
     startLog();
-    const wxString before = wxDateTime::Now().Format("%X");
+    const wxLongLong_t before = wallMillis();
     wxLogMessage("main before");
     std::thread worker([] {
         for (int i = 0; i < 3; ++i)
@@ -158,7 +167,7 @@ TEST_F(LogLines, WorkerThreadRecordsAreWrittenOnTheNextFlush)
     worker.join();
     wxLogMessage("main after");
     wxLog::FlushActive();
-    const wxString after = wxDateTime::Now().Format("%X");
+    const wxLongLong_t after = wallMillis();
     closeLog();
 
     const std::vector<std::string> lines = records();

@@ -1,6 +1,7 @@
 // Test entry: a GUI application whose traits hand the toolkit a capturing log target (in place of the program's
 // "no target"), and a modal-dialog hook that records message boxes instead of showing them.
 #include "tests/log/CapturedRecords.h"
+#include "tests/support/ToolkitStart.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,19 @@ protected:
 
 class WxEnvironment : public ::testing::Environment {
 public:
+    explicit WxEnvironment(const testsupport::ToolkitStart& toolkitStart) : toolkitStart(toolkitStart) {}
+
     void SetUp() override
     {
         wxApp::SetInstance(new TestApp);
         static char name[] = "log_tests";
         static char* argv[] = {name, nullptr};
         int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "the toolkit did not start (no display? run under xvfb-run)";
+        const bool started = wxEntryStart(argc, argv);
+        if (!started)
+            toolkitStart.retry();
+        ASSERT_TRUE(started) << "the toolkit did not start (no display? run under xvfb-run)";
+        testsupport::ToolkitStart::started();
         ASSERT_TRUE(wxTheApp->CallOnInit());
         boxCatcher.Register();
     }
@@ -79,6 +86,7 @@ public:
     }
 
 private:
+    const testsupport::ToolkitStart& toolkitStart;
     BoxCatcher boxCatcher;
 };
 
@@ -86,7 +94,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    const testsupport::ToolkitStart toolkitStart(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+    ::testing::AddGlobalTestEnvironment(new WxEnvironment(toolkitStart));
     return RUN_ALL_TESTS();
 }

@@ -1,14 +1,18 @@
 // A log file that cannot be written: one box, then logging stays off.
 #include "app/wxLogWxStream.h"
+#include "platform/Catalogs.h"
 #include "platform/CryptoSetup.h"
 #include "tests/log/LogFixture.h"
+#include "tests/support/VirtualClock.h"
 #include "util/Cipher.h"
 #include "util/EncryptOutputStream.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <wx/msgdlg.h>
+#include <wx/translation.h>
 #include <wx/wfstream.h>
 
 namespace {
@@ -35,7 +39,14 @@ const FailureCase failureCases[] = {
      "Please consult the vuCAN support team to find a solution to this problem."},
 };
 
-class LogWriteFailure : public LogFixture {};
+class LogWriteFailure : public LogFixture {
+protected:
+    void TearDown() override
+    {
+        LogFixture::TearDown();
+        wxTranslations::Set(nullptr);
+    }
+};
 
 TEST_F(LogWriteFailure, ShowsOneBoxAndLogsNothingMore)
 {
@@ -66,6 +77,59 @@ TEST_F(LogWriteFailure, ShowsOneBoxAndLogsNothingMore)
         closeLog();
         EXPECT_EQ(capturedBoxes().size(), 1u);
     }
+}
+
+// The box's text and caption go through the catalog, and so does the level prefix of the lines.
+TEST_F(LogWriteFailure, BoxAndLevelPrefixAreTranslated)
+{
+    auto* translations = new wxTranslations;
+    translations->SetLanguage("de");
+    wxTranslations::Set(translations);
+    ASSERT_TRUE(platform::Catalogs::Load(*translations).empty());
+
+    {
+        testsupport::ScopedVirtualClock clock;
+        startLog();
+        wxLogWarning("low battery");
+        closeLog();
+        const std::vector<std::string> lines = plainLines(readLog().plain);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find(": Warnung: 0, low battery"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[1], "Closing log.");
+    }
+
+    ASSERT_TRUE(platform::initCrypto());
+    const unsigned char key[56] = {1};
+    const unsigned char iv[8] = {2};
+    wxLog::EnableLogging(true);
+    wxLog::DontCreateOnDemand();
+    auto* file = new wxFileOutputStream(::open("/dev/full", O_WRONLY));
+    new wxLogWxStream(new EncryptOutputStream(*file, Cipher(EVP_bf_cbc()), key, iv), file);
+    wxLogMessage("a line long enough to fill whole cipher blocks");
+    closeLog();
+
+    ASSERT_EQ(capturedBoxes().size(), 1u);
+    EXPECT_EQ(capturedBoxes()[0].caption, "Warnung");
+    EXPECT_EQ(capturedBoxes()[0].message.rfind("Der Datenträger ist voll.", 0), 0u) << capturedBoxes()[0].message;
+}
+
+// A system error of something else than the log file is an ordinary error record: written, no box, logging on.
+TEST_F(LogWriteFailure, OtherSystemErrorsAreOrdinaryRecords)
+{
+    testsupport::ScopedVirtualClock clock;
+    startLog();
+    errno = ENOENT;
+    wxLogSysError("Cannot read %s", "settings.ini");
+    wxLogMessage("still logging");
+    EXPECT_TRUE(wxLog::IsEnabled());
+    closeLog();
+
+    EXPECT_TRUE(capturedBoxes().empty());
+    const std::vector<std::string> lines = plainLines(readLog().plain);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find(": Error: 0, Cannot read settings.ini (error 2: "), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(": 0, still logging"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], "Closing log.");
 }
 
 } // namespace

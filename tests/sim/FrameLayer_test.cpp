@@ -143,6 +143,22 @@ TEST_F(FrameFixture, EachReplyFaultShowsOnTheWire)
     EXPECT_TRUE(sim().violations().empty());
 }
 
+TEST_F(FrameFixture, AReplyCutToNothingIsSilenceThatCostsTheTimeOut)
+{
+    const ReplyFault nothing[] = {with([](ReplyFault& f) { f.truncateTo = 0; }),
+                                  with([](ReplyFault& f) { f.raw = Bytes{}; })};
+    for (const ReplyFault& fault : nothing) {
+        sim().injectReply(Match{'S', 0x02}, fault);
+        send(kVersionCommand);
+        const int64_t start = clock().nowMillis();
+        EXPECT_TRUE(read(500).empty());
+        EXPECT_EQ(clock().nowMillis() - start, 500);
+    }
+    EXPECT_TRUE(sim().deviceReports().empty());
+    send(kVersionCommand);
+    EXPECT_EQ(received(), kVersionReply);
+}
+
 TEST_F(FrameFixture, AFaultHitsOnlyTheMatchedOccurrences)
 {
     ReplyFault error;
@@ -195,6 +211,19 @@ TEST_F(FrameFixture, AReplyDueLaterArrivesWithinALongEnoughTimeOut)
     EXPECT_EQ(clock().nowMillis() - start, 500);
     EXPECT_EQ(read(500), framedReport(64, 7, 1, 1, kVersionReply));
     EXPECT_EQ(clock().nowMillis() - start, 800);
+}
+
+TEST_F(FrameFixture, ABlockingReadWaitsForAReplyDueLaterButNotForNothing)
+{
+    ReplyFault slow;
+    slow.delayMillis = 2500;
+    sim().injectReply(Match{}, slow);
+    send(kVersionCommand);
+    const int64_t start = clock().nowMillis();
+    EXPECT_EQ(read(-1), framedReport(64, 7, 1, 1, kVersionReply));
+    EXPECT_EQ(clock().nowMillis() - start, 2500);
+    EXPECT_TRUE(read(-1).empty());
+    EXPECT_EQ(clock().nowMillis() - start, 2500);
 }
 
 TEST_F(FrameFixture, ALateReplyMeetsTheNextCommand)
@@ -351,6 +380,36 @@ TEST_F(SimFixture, AnEnvironmentValueThatDoesNotParseIsAViolation)
     ASSERT_EQ(violations.size(), 2u);
     EXPECT_NE(violations[0].find("VUCAN_SIM_REPORT_LENGTH"), std::string::npos);
     EXPECT_NE(violations[1].find("VUCAN_SIM_VERSION"), std::string::npos);
+}
+
+TEST_F(SimFixture, AnEnvironmentValueOutOfRangeIsAViolationAndChangesNothing)
+{
+    violationsExpected = true;
+    {
+        ScopedEnv env({{"VUCAN_SIM_VENDOR_ID", "0x10483"},
+                       {"VUCAN_SIM_PRODUCT_ID", "-1"},
+                       {"VUCAN_SIM_REPORT_LENGTH", "0"},
+                       {"VUCAN_SIM_REPORT_INTERVAL_US", "-5"},
+                       {"VUCAN_SIM_VERSION", "1.300.A"}});
+        sim().configureFromEnvironment();
+    }
+    const DeviceSettings d = sim().device();
+    EXPECT_EQ(d.vendorId, 0x1C40);
+    EXPECT_EQ(d.productId, 0x044A);
+    EXPECT_EQ(d.reportLength, 64);
+    const auto violations = sim().violations();
+    ASSERT_EQ(violations.size(), 5u);
+    const char* names[] = {"VUCAN_SIM_VENDOR_ID", "VUCAN_SIM_PRODUCT_ID", "VUCAN_SIM_REPORT_LENGTH",
+                           "VUCAN_SIM_REPORT_INTERVAL_US", "VUCAN_SIM_VERSION"};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_NE(violations[i].find(names[i]), std::string::npos) << violations[i];
+
+    // Nothing changed: the default device answers the default version at once.
+    openDefault();
+    const int64_t start = clock().nowMillis();
+    ASSERT_EQ(write(framedReport(64, 4, 1, 1, kVersionCommand)), 64);
+    EXPECT_EQ(read(), framedReport(64, 7, 1, 1, kVersionReply));
+    EXPECT_EQ(clock().nowMillis(), start);
 }
 
 } // namespace

@@ -194,6 +194,51 @@ TEST_F(SimFixture, EveryDeviationOfAnOutputReportIsAViolation)
     }
 }
 
+TEST_F(SimFixture, DeviationsAcrossTheReportsOfOneWriteAreViolations)
+{
+    violationsExpected = true;
+    // The first 120 bytes of a 133-byte frame, in two full reports.
+    Bytes frame = {0x53, 0x85, 0x42};
+    frame.resize(120, 0x00);
+    const Bytes first(frame.begin(), frame.begin() + 60);
+    const Bytes second(frame.begin() + 60, frame.end());
+    const struct {
+        const char* name;
+        Bytes secondReport;
+        const char* violation;
+    } cases[] = {
+        {"sequence number skipped", framedReport(64, 60, 3, 3, second), "sequence number 3, expected 2"},
+        {"total changed", framedReport(64, 60, 2, 4, second), "total changed from 3 to 4"},
+        {"sequence number above the total", framedReport(64, 60, 4, 3, second), "sequence number 4 above the total 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        closeDevice();
+        sim().reset();
+        openDefault();
+        write(framedReport(64, 60, 1, 3, first));
+        EXPECT_TRUE(sim().violations().empty());
+        write(c.secondReport);
+        const auto violations = sim().violations();
+        ASSERT_FALSE(violations.empty());
+        bool found = false;
+        for (const std::string& v : violations)
+            found = found || v.find(c.violation) != std::string::npos;
+        EXPECT_TRUE(found) << violations.front();
+    }
+}
+
+TEST_F(SimFixture, ARawReportOfAnotherLengthIsAViolation)
+{
+    violationsExpected = true;
+    sim().setIds(kRawLayoutVendor, 0x2FF4);
+    dev = open(kRawLayoutVendor, 0x2FF4);
+    ASSERT_NE(dev, nullptr);
+    write(padded({0x00, 0x53, 0x04, 0x02, 0x55}, 63));
+    ASSERT_FALSE(sim().violations().empty());
+    EXPECT_NE(sim().violations().front().find("output report of 63 bytes, expected exactly 64"), std::string::npos);
+}
+
 TEST_F(SimFixture, AWriteInterruptedByANewOneIsAViolation)
 {
     violationsExpected = true;
@@ -377,6 +422,38 @@ TEST_F(SimFixture, WriteFailuresReturnWhatWasInjectedAndDeliverNothing)
     EXPECT_EQ(sim().hostReports()[0].result, -1);
     EXPECT_EQ(sim().hostFrames().size(), 1u);
     EXPECT_TRUE(sim().violations().empty());
+}
+
+TEST_F(SimFixture, AWriteAbandonedMidFrameLeavesNoHalfFrameBehind)
+{
+    sim().setHandler('S', 0x42, [](const Frame&) { return std::optional<Frame>(Simulator::ack()); });
+    openDefault();
+    Bytes frame = {0x53, 0x85, 0x42};
+    frame.resize(132, 0x00);
+    frame.push_back(0x53 ^ 0x85 ^ 0x42);
+    sim().failWrite({2, -1, L"Broken pipe"});
+    ASSERT_EQ(write(framedReport(64, 60, 1, 3, Bytes(frame.begin(), frame.begin() + 60))), 64);
+    ASSERT_EQ(write(framedReport(64, 60, 2, 3, Bytes(frame.begin() + 60, frame.begin() + 120))), -1);
+
+    // The host gave up on that frame; its next command is a frame of its own.
+    ASSERT_EQ(write(framedReport(64, 4, 1, 1, kVersionCommand)), 64);
+    EXPECT_EQ(read(), framedReport(64, 7, 1, 1, kVersionReply));
+    ASSERT_EQ(sim().hostFrames().size(), 1u);
+    EXPECT_EQ(sim().hostFrames()[0].bytes, kVersionCommand);
+}
+
+TEST_F(SimFixture, ARawReportTakenInPartDeliversItsFirstBytes)
+{
+    sim().setIds(kRawLayoutVendor, 0x2FF4);
+    dev = open(kRawLayoutVendor, 0x2FF4);
+    ASSERT_NE(dev, nullptr);
+    // The device takes the report id and two data bytes; the host sends the other two in its next report.
+    sim().failWrite({1, 3, L""});
+    ASSERT_EQ(write(padded({0x00, 0x53, 0x04, 0x02, 0x55}, 64)), 3);
+    ASSERT_EQ(write(padded({0x00, 0x02, 0x55}, 64)), 64);
+    ASSERT_EQ(sim().hostFrames().size(), 1u);
+    EXPECT_EQ(sim().hostFrames()[0].bytes, kVersionCommand);
+    EXPECT_EQ(read(), padded(kVersionReply, 64));
 }
 
 TEST_F(SimFixture, AnInjectedReadFailureHitsTheNthRead)

@@ -6,6 +6,9 @@ namespace vucansim {
 
 void InputQueue::push(Item item)
 {
+    // Nothing to send is silence: an empty item at the head would end a read at once with no report.
+    if (!item.verbatim && item.bytes.empty())
+        return;
     items_.push_back(std::move(item));
 }
 

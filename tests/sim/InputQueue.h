@@ -29,7 +29,7 @@ public:
     /// State of the head of the queue.
     enum class Status { Ready, Held, NotDue, Empty };
 
-    /// Appends an item.
+    /// Appends an item; an item with no bytes to cut is dropped.
     void push(Item item);
     /// Drops everything.
     void clear();

@@ -624,7 +624,17 @@ int Simulator::write(int handle, const unsigned char* data, size_t length, std::
         } else if (firing(s.writeFaults, fired)) {
             result = fired.result;
             errorOut = fired.error;
-            s.checker.reset(); // the host abandons the rest of this write
+            const bool raw = s.device.rawLayout();
+            if (raw && it->second.answers && result >= 2 && static_cast<size_t>(result) <= length) {
+                // A raw report taken in part: its first result - 1 data bytes arrived, and the host sends the
+                // rest in its next report.
+                bytes.assign(data + 1, data + result);
+                deliver = true;
+            } else if (it->second.answers) {
+                // The host abandons the rest of this write: a frame it had begun will never be completed.
+                s.checker.reset();
+                s.decoder.clear();
+            }
         } else {
             result = static_cast<int>(length);
             errorOut.clear();

@@ -110,7 +110,8 @@ public:
 
     /// The next opens fail (hid_open_path returns null); kForever: every open.
     void failOpen(int times = 1);
-    /// One hid_write returns fault.result (-1, or a short count) and delivers nothing.
+    /// One hid_write returns fault.result (-1, or a short count); a framed report delivers nothing and ends the
+    /// host's write, a raw report taken in part (count >= 2) delivers its first count - 1 data bytes.
     void failWrite(const HidFault& fault);
     /// One hid_read returns -1 with the fault's error text.
     void failRead(const HidFault& fault);

@@ -7,10 +7,13 @@
 #include "tests/uiw/UiwTestSupport.h"
 #include "util/IOException.h"
 
+#include <ostream>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/font.h>
+#include <wx/fontenum.h>
+#include <wx/icon.h>
 #include <wx/stattext.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
@@ -129,6 +132,46 @@ TEST_F(DiagnosticsTest, StartsWithZeroesAndTheDesignerLayout)
     EXPECT_GE(dialog->Control("ID_STATICTEXT12")->GetSize().x, 100);
     // Fitted: the content needs all of the dialog and no more.
     EXPECT_EQ(dialog->GetMinSize(), dialog->GetSize());
+}
+
+// The face is "Lucida Grande" where the system has it, then "Arial", then the default family's own; the window icon
+// is the 256 x 256 program image.
+TEST_F(DiagnosticsTest, FontFaceFallsBackAndTheIconIsBuiltIn)
+{
+    const wxArrayString faces = wxFontEnumerator::GetFacenames();
+    wxString expected = wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL).GetFaceName();
+    if (faces.Index("Lucida Grande") != wxNOT_FOUND)
+        expected = "Lucida Grande";
+    else if (faces.Index("Arial") != wxNOT_FOUND)
+        expected = "Arial";
+    for (const char* name : {"ID_STATICTEXT13", "ID_STATICTEXT6", "ID_STATICTEXT19"})
+        EXPECT_EQ(expected, dialog->Control(name)->GetFont().GetFaceName()) << name;
+
+    ASSERT_EQ(1u, dialog->GetIcons().GetIconCount());
+    const wxIcon icon = dialog->GetIcons().GetIconByIndex(0);
+    ASSERT_TRUE(icon.IsOk());
+    EXPECT_EQ(256, icon.GetWidth());
+    EXPECT_EQ(256, icon.GetHeight());
+}
+
+// The close box only hides the dialog: it stays for the run and keeps its stored values.
+TEST_F(DiagnosticsTest, CloseBoxOnlyHides)
+{
+    setTypicalReadings();
+    dialog->Show();
+    dialog->RefreshMeasurements();
+    ASSERT_TRUE(dialog->IsShown());
+
+    EXPECT_TRUE(dialog->Close());
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_FALSE(wxPendingDelete.Member(dialog)) << "closing must not destroy the dialog";
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+    EXPECT_EQ(12600u, dialog->GetBatteryVoltage());
+    EXPECT_EQ("12.60", dialog->Text(kBatteryValue));
+
+    dialog->Show();
+    EXPECT_TRUE(dialog->IsShown());
 }
 
 TEST_F(DiagnosticsTest, HiddenRefreshReadsOnlyVoltagesAndFuseStates)
@@ -331,6 +374,12 @@ struct FailureCase {
     uint32_t fuseStates[4]; // after the refresh; the old states are 1, the new ones 0
 };
 
+// The case's name stands for it in test names and messages (the default would print its bytes, pointers included).
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DiagnosticsFailureTest : public DiagnosticsTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(DiagnosticsFailureTest, FailingReadEndsTheRefreshWhereTheDialogSays)
@@ -388,8 +437,7 @@ const FailureCase kFailures[] = {
     {"Temperature", kTemperature, 1, "Reading temperature failed", true, true, false, false, {0, 0, 0, 0}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Reads, DiagnosticsFailureTest, ::testing::ValuesIn(kFailures),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Reads, DiagnosticsFailureTest, ::testing::ValuesIn(kFailures));
 
 TEST_F(DiagnosticsTest, UnreadableAverageShowsNotAvailableAndTheRestGoesOn)
 {

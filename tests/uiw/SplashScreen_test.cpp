@@ -2,6 +2,7 @@
 #include "app/SplashScreen.h"
 #include "app/VandorApp.h"
 #include "app/VandorFrame.h"
+#include "platform/Catalogs.h"
 #include "tests/uiw/UiwTestSupport.h"
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/stdpaths.h>
 #include <wx/timer.h>
+#include <wx/translation.h>
 
 using namespace uiwtest;
 
@@ -88,6 +90,21 @@ TEST_F(SplashScreenTest, LayoutAsDesigned)
     const wxRect rect = splash->GetRect();
     EXPECT_NEAR(screen.x + (screen.width - rect.width) / 2, rect.x, 1);
     EXPECT_NEAR(screen.y + (screen.height - rect.height) / 2, rect.y, 1);
+}
+
+// The caption and the button go through the catalog; the version stays as it is.
+TEST_F(SplashScreenTest, LabelsAreLookedUp)
+{
+    auto* translations = new wxTranslations;
+    translations->SetLanguage("de");
+    wxTranslations::Set(translations);
+    ASSERT_TRUE(platform::Catalogs::Load(*translations).empty());
+    SplashScreen german(nullptr);
+    wxTranslations::Set(nullptr);
+
+    EXPECT_EQ("Protokolle senden", german.uploadLogsButton->GetLabel().utf8_string());
+    EXPECT_EQ("1903.1", german.versionText->GetLabel().utf8_string());
+    EXPECT_TRUE(german.statusText->GetLabel().empty());
 }
 
 TEST_F(SplashScreenTest, StatusLineTakesTheConnectionState)
