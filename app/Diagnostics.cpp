@@ -98,7 +98,7 @@ wxString Volts(uint32_t millivolts)
 
 Diagnostics::Diagnostics(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /*pos*/, const wxSize& /*size*/)
 {
-    mainWindow = dynamic_cast<VandorFrame*>(parent);
+    VandorFrame* mainWindow = dynamic_cast<VandorFrame*>(parent);
     if (mainWindow) {
         link = &mainWindow->deviceInterface;
         device = &mainWindow->connectedDevice;

@@ -4,7 +4,6 @@
 #include <wx/dialog.h>
 
 class ConnectedDevice;
-class VandorFrame;
 class wxBoxSizer;
 class wxPanel;
 class wxStaticBoxSizer;
@@ -54,7 +53,6 @@ private:
     void SetText(wxStaticText* text, const wxString& label);
     void FitToContent();
 
-    VandorFrame* mainWindow = nullptr;
     qorcode::vuCANInterface* link = nullptr;
     const ConnectedDevice* device = nullptr;
     uint32_t canbusVoltage = 0;

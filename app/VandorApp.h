@@ -12,7 +12,9 @@ class VandorFrame;
 /// line, the main window and the splash screen, shut-down, and the last-chance exception handling.
 class VandorApp : public wxApp {
 public:
+    /// Nothing starts before OnInit.
     VandorApp();
+    /// The worker and the HTTP client are gone by now: CleanUp ended them.
     ~VandorApp() override;
 
     /// Start-up in its fixed order; always true.

@@ -99,12 +99,13 @@ VandorFrame::VandorFrame(wxWindow* parent)
     connectionTimer.SetOwner(this, ID_CONNECTIONTIMER);
     connectionTimer.Start(200, wxTIMER_CONTINUOUS);
 
-    diagnosticsItem = popupMenu.Append(ID_MENU_DIAGNOSTICS, _("Diagnostics"), wxEmptyString, wxITEM_NORMAL);
-    extraSettingsItem = popupMenu.Append(ID_MENU_EXTRASETTINGS, _("Extra settings"), wxEmptyString, wxITEM_NORMAL);
+    popupMenu.Append(ID_MENU_DIAGNOSTICS, _("Diagnostics"), wxEmptyString, wxITEM_NORMAL);
+    wxMenuItem* extraSettingsItem =
+        popupMenu.Append(ID_MENU_EXTRASETTINGS, _("Extra settings"), wxEmptyString, wxITEM_NORMAL);
     channelConfigurationItem =
         popupMenu.Append(ID_MENU_CHANNELCONFIGURATION, _("Channel Configuration"), wxEmptyString, wxITEM_NORMAL);
-    uploadLogsItem = popupMenu.Append(ID_MENU_UPLOADLOGS, _("Upload logs"), wxEmptyString, wxITEM_NORMAL);
-    aboutItem = popupMenu.Append(ID_MENU_ABOUT, _("About"), wxEmptyString, wxITEM_NORMAL);
+    popupMenu.Append(ID_MENU_UPLOADLOGS, _("Upload logs"), wxEmptyString, wxITEM_NORMAL);
+    popupMenu.Append(ID_MENU_ABOUT, _("About"), wxEmptyString, wxITEM_NORMAL);
     // The extra-settings and channel-mapping dialogs come with the channel panels; until then their entries
     // stay in the menu but cannot be chosen.
     extraSettingsItem->Enable(false);
@@ -114,24 +115,13 @@ VandorFrame::VandorFrame(wxWindow* parent)
     BindHandlers();
 
     buttonColour = wxColour(164, 164, 164, 255);
-    resellerHeader->SetBackgroundColour(kResellerBlack);
-    resellerMenuButton->SetBackgroundColour(kResellerBlack);
-    standardMenuButton->SetBackgroundColour(*wxWHITE);
     SetBackgroundColour(*wxWHITE);
-    SetTitle(_("QOR vuCAN Configuration Tool"));
 
     screenHeight = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, this);
 
     hidPort.vendorId = 0x1C40;
     hidPort.productId = 0x044A;
     hidPort.setTimeouts(500, 100);
-
-    serialNumber = 0;
-    connectFailureCount = 0;
-    readFailureCount = 0;
-    pollingPaused = false;
-    restoreAfterUpdate = false;
-    faultHandled = false;
 
     diagnosticsDialog = new Diagnostics(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
 }
@@ -188,15 +178,15 @@ void VandorFrame::BuildStandardHeader(wxBoxSizer* parentSizer)
     row->Add(left, 2, wxALL | wxEXPAND, 5);
 
     auto* middle = new wxBoxSizer(wxVERTICAL);
-    productLogo = new wxStaticBitmap(standardHeader, ID_STATICBITMAP17, platform::LoadImage(wxT("vucan_logo")),
-                                     wxDefaultPosition, wxSize(306, 100), 0, wxT("ID_STATICBITMAP17"));
+    auto* productLogo = new wxStaticBitmap(standardHeader, ID_STATICBITMAP17, platform::LoadImage(wxT("vucan_logo")),
+                                           wxDefaultPosition, wxSize(306, 100), 0, wxT("ID_STATICBITMAP17"));
     middle->Add(productLogo, 0, wxALL | wxALIGN_CENTER, 5);
     row->Add(middle, 3, wxALL | wxEXPAND, 5);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    standardMenuButton = MakeMenuButton(standardHeader, ID_BUTTON1, *wxWHITE, wxT("menubutton"),
-                                        wxT("menubutton_hover"), wxT("ID_BUTTON1"));
+    wxButton* standardMenuButton = MakeMenuButton(standardHeader, ID_BUTTON1, *wxWHITE, wxT("menubutton"),
+                                                  wxT("menubutton_hover"), wxT("ID_BUTTON1"));
     buttonRow->Add(standardMenuButton, 1, wxALL | wxALIGN_CENTER, 5);
     right->Add(buttonRow, 1, wxALL | wxALIGN_RIGHT, 5);
     row->Add(right, 2, wxALL | wxEXPAND, 5);
@@ -213,21 +203,24 @@ void VandorFrame::BuildResellerHeader(wxBoxSizer* parentSizer)
     auto* row = new wxBoxSizer(wxHORIZONTAL);
 
     auto* left = new wxBoxSizer(wxVERTICAL);
-    makerLogo = new wxStaticBitmap(resellerHeader, ID_STATICBITMAP25, platform::LoadImage(wxT("powered_by_qor_ventora")),
-                                   wxDefaultPosition, wxSize(255, 80), wxBORDER_NONE, wxT("ID_STATICBITMAP25"));
+    auto* makerLogo =
+        new wxStaticBitmap(resellerHeader, ID_STATICBITMAP25, platform::LoadImage(wxT("powered_by_qor_ventora")),
+                           wxDefaultPosition, wxSize(255, 80), wxBORDER_NONE, wxT("ID_STATICBITMAP25"));
     left->Add(makerLogo, 0, wxALL | wxALIGN_CENTER, 5);
     row->Add(left, 2, wxALL | wxALIGN_CENTER, 5);
 
     auto* middle = new wxBoxSizer(wxVERTICAL);
-    resellerLogo = new wxStaticBitmap(resellerHeader, ID_STATICBITMAP26, platform::LoadImage(wxT("torvik_logo")),
-                                      wxDefaultPosition, wxSize(328, 80), wxBORDER_NONE, wxT("ID_STATICBITMAP26"));
+    auto* resellerLogo =
+        new wxStaticBitmap(resellerHeader, ID_STATICBITMAP26, platform::LoadImage(wxT("torvik_logo")),
+                           wxDefaultPosition, wxSize(328, 80), wxBORDER_NONE, wxT("ID_STATICBITMAP26"));
     middle->Add(resellerLogo, 1, wxALL | wxALIGN_CENTER, 20);
     row->Add(middle, 3, wxALL | wxALIGN_CENTER, 5);
 
     auto* right = new wxBoxSizer(wxVERTICAL);
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    resellerMenuButton = MakeMenuButton(resellerHeader, ID_BUTTON7, kResellerBlack, wxT("menubutton_blackbg"),
-                                        wxT("menubutton_hover_blackbg"), wxT("ID_BUTTON7"));
+    wxButton* resellerMenuButton = MakeMenuButton(resellerHeader, ID_BUTTON7, kResellerBlack,
+                                                  wxT("menubutton_blackbg"), wxT("menubutton_hover_blackbg"),
+                                                  wxT("ID_BUTTON7"));
     buttonRow->Add(resellerMenuButton, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     right->Add(buttonRow, 1, wxALL | wxALIGN_RIGHT, 5);
     row->Add(right, 2, wxALL | wxEXPAND, 5);

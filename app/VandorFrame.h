@@ -13,11 +13,9 @@
 
 class Diagnostics;
 class wxBoxSizer;
-class wxButton;
 class wxChildFocusEvent;
 class wxPanel;
 class wxScrolledWindow;
-class wxStaticBitmap;
 class wxStaticText;
 namespace zelutil {
 class Exception;
@@ -224,6 +222,8 @@ private:
     bool CheckFirmware();
     void CompleteConnection();
     void ActOnFaultCode(uint32_t code);
+    int AskForRecovery();
+    void ExitAfterError(const zelutil::Exception& e);
     void DisconnectAfterReadError(const zelutil::Exception& e, bool clearFuses);
     void ActOnFirmwareVerdict(const zelutil::Exception& verdict);
     void AcceptUpdate();
@@ -238,22 +238,13 @@ private:
 
     wxString serialText;
     qorcode::DeviceVersions deviceVersions;
-    wxMenuItem* diagnosticsItem = nullptr;
-    wxMenuItem* extraSettingsItem = nullptr;
     wxMenuItem* channelConfigurationItem = nullptr;
-    wxMenuItem* uploadLogsItem = nullptr;
-    wxMenuItem* aboutItem = nullptr;
     wxMenu popupMenu;
     wxBoxSizer* panelSizer = nullptr;
     wxPanel* mainPanel = nullptr;
     wxBoxSizer* mainSizer = nullptr;
     wxPanel* standardHeader = nullptr;
-    wxStaticBitmap* productLogo = nullptr;
-    wxButton* standardMenuButton = nullptr;
     wxPanel* resellerHeader = nullptr;
-    wxStaticBitmap* makerLogo = nullptr;
-    wxStaticBitmap* resellerLogo = nullptr;
-    wxButton* resellerMenuButton = nullptr;
     wxPanel* statusBanner = nullptr;
     wxStaticText* statusText = nullptr;
     wxScrolledWindow* scrolledArea = nullptr;
@@ -268,7 +259,6 @@ private:
     VestorAuxLights2Panel* vestorAuxLights2Panel = nullptr;
     qor::CHIDPort hidPort;
     uint32_t serialNumber = 0;
-    wxString serialDigits;
     uint32_t connectFailureCount = 0;
     uint32_t readFailureCount = 0;
     bool restoreAfterUpdate = false;

@@ -38,13 +38,13 @@ void VandorFrame::UpdateStatusBanner()
                 sizer->SetSizeHints(statusBanner);
                 RelayoutToScreen();
             }
+            statusBanner->Layout(); // centres the new text
         }
         SetBannerShown(true);
     } else if (battery >= 11501) {
         SetBannerShown(false);
     }
     // From 11000 to 11500 mV the banner keeps its state, so it does not flap around one threshold.
-    statusBanner->Layout();
 }
 
 namespace {

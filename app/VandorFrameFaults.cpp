@@ -1,7 +1,6 @@
 // What the connection state machine does about the controller's configuration faults and the firmware check's
 // verdicts, and the hand-over to the firmware update.
 #include "app/FirmwareTables.h"
-#include "app/VandorApp.h"
 #include "app/VandorFrame.h"
 #include "app/config/DeviceConfiguration.h"
 #include "util/Exception.h"
@@ -52,11 +51,7 @@ void VandorFrame::ActOnFaultCode(uint32_t code)
     case 2:
     case 3: {
         serialNumber = 0;
-        const int answer =
-            wxMessageBox(FormatWithVersions(_("There is an internal problem with your vuCAN.\n\nWould you like to "
-                                              "attempt recovery now?\n\nVersions detected: %d - %d.%d - %d.%d - "
-                                              "%d.%d")),
-                         _("Device recovery"), wxYES_NO | wxICON_ERROR, this);
+        const int answer = AskForRecovery();
         hidPort.Close();
         if (answer == wxYES)
             HandOverToUpdater();
@@ -81,6 +76,14 @@ void VandorFrame::ActOnFaultCode(uint32_t code)
         return;
     }
     }
+}
+
+int VandorFrame::AskForRecovery()
+{
+    return wxMessageBox(FormatWithVersions(_("There is an internal problem with your vuCAN.\n\nWould you like to "
+                                             "attempt recovery now?\n\nVersions detected: %d - %d.%d - %d.%d - "
+                                             "%d.%d")),
+                        _("Device recovery"), wxYES_NO | wxICON_ERROR, this);
 }
 
 void VandorFrame::ActOnFirmwareVerdict(const zelutil::Exception& verdict)

@@ -63,7 +63,7 @@ bool VandorFrame::ReadIdentity()
     }
 
     serialNumber = SerialFromReply(reply);
-    serialDigits = wxString::Format(wxT("%.6u"), serialNumber);
+    const wxString serialDigits = wxString::Format(wxT("%.6u"), serialNumber);
     serialText = wxString::Format(wxT("VU%.1u %s %s"), static_cast<unsigned>(reply.at(0)), serialDigits.Left(3),
                                   serialDigits.Right(3));
     connectFailureCount = 0;
@@ -73,13 +73,7 @@ bool VandorFrame::ReadIdentity()
     try {
         deviceInterface.getVersions(deviceVersions);
     } catch (const zelutil::Exception& e) {
-        StopTimer();
-        serialNumber = 0;
-        hidPort.Close();
-        wxLogError("%s", MessageOf(e));
-        wxMessageBox(MessageOf(e) + wxT(" ") + _("Application will exit."), _("Warning"), wxOK | wxICON_ERROR,
-                     nullptr);
-        ExitApplication();
+        ExitAfterError(e);
         return false;
     }
     wxLogMessage("Version details: %s", VersionLine());
@@ -96,12 +90,7 @@ bool VandorFrame::ReadProductId()
         StopTimer();
         serialNumber = 0;
         hidPort.Close();
-        const int answer =
-            wxMessageBox(FormatWithVersions(_("There is an internal problem with your vuCAN.\n\nWould you like to "
-                                              "attempt recovery now?\n\nVersions detected: %d - %d.%d - %d.%d - "
-                                              "%d.%d")),
-                         _("Device recovery"), wxYES_NO | wxICON_ERROR, this);
-        if (answer == wxYES) {
+        if (AskForRecovery() == wxYES) {
             restoreAfterUpdate = false;
             HandOverToUpdater();
         } else {
@@ -148,25 +137,13 @@ bool VandorFrame::LoadConfiguration()
         if (connectedDevice.GetCurrentConfiguration())
             throw; // the hardware definition could not be read: the last-chance handler decides
         // A product without a configuration of its own is refused, never served with another's settings.
-        StopTimer();
-        serialNumber = 0;
-        hidPort.Close();
-        wxLogError("%s", MessageOf(e));
-        wxMessageBox(MessageOf(e) + wxT(" ") + _("Application will exit."), _("Warning"), wxOK | wxICON_ERROR,
-                     nullptr);
-        ExitApplication();
+        ExitAfterError(e);
         return false;
     }
     try {
         connectedDevice.GetCurrentConfiguration()->LoadFromDevice();
     } catch (const zelutil::Exception& e) {
-        wxLogError("%s", MessageOf(e));
-        StopTimer();
-        serialNumber = 0;
-        hidPort.Close();
-        wxMessageBox(MessageOf(e) + wxT(" ") + _("Application will exit."), _("Warning"), wxOK | wxICON_ERROR,
-                     nullptr);
-        ExitApplication();
+        ExitAfterError(e);
         return false;
     }
     return true;
@@ -213,6 +190,16 @@ bool VandorFrame::CheckFirmware()
         ActOnFirmwareVerdict(verdict);
         return serialNumber != 0;
     }
+}
+
+void VandorFrame::ExitAfterError(const zelutil::Exception& e)
+{
+    StopTimer();
+    serialNumber = 0;
+    hidPort.Close();
+    wxLogError("%s", MessageOf(e));
+    wxMessageBox(MessageOf(e) + wxT(" ") + _("Application will exit."), _("Warning"), wxOK | wxICON_ERROR, nullptr);
+    ExitApplication();
 }
 
 void VandorFrame::CompleteConnection()

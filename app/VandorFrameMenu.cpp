@@ -1,3 +1,4 @@
+// The main window's menu and its entries, and the write-back of changed settings.
 #include "app/AppSettings.h"
 #include "app/Diagnostics.h"
 #include "app/VandorApp.h"
@@ -43,8 +44,7 @@ void VandorFrame::OnUpdateDeviceSettings(wxCommandEvent&)
 
 bool VandorFrame::IsVestorVariant()
 {
-    const uint32_t id = connectedDevice.GetProductId();
-    return id == 4 || id == 5 || id == 7 || id == 8;
+    return connectedDevice.IsVestorProduct();
 }
 
 void VandorFrame::OnMenuButton(wxCommandEvent&)

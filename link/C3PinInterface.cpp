@@ -5,6 +5,7 @@
 #include "link/CLinkException.h"
 #include "util/Exception.h"
 #include "util/IOException.h"
+#include "util/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,27 +52,11 @@ const size_t kEncryptedValuesSize = 64;
 const size_t kEncryptedCipherOffset = 32;
 const unsigned kMaxChannelData = 252;
 
-Command command(uint8_t code, const std::vector<uint8_t>& payload = {}, char type = 'S')
-{
-    return Command(code, payload.empty() ? nullptr : payload.data(), payload.size(), type);
-}
-
 std::vector<uint8_t> withData(std::vector<uint8_t> head, const unsigned char* data, size_t length)
 {
     if (data && length)
         head.insert(head.end(), data, data + length);
     return head;
-}
-
-void putLe32(uint8_t* out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t le32(const uint8_t* in)
-{
-    return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
 }
 
 std::string formatted(const char* format, int value)
@@ -134,17 +119,17 @@ uint32_t C3PinInterface::readVoltage(int input)
 {
     if (input != 0)
         return 0xFFFFFFFF;
-    const Response reply = transact(command(kVoltage, {0x00}));
+    const Response reply = transact(Command(kVoltage, {0x00}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (reply.payload.getLength() < 5)
         throw CLinkException(CLinkException::InvalidResponse, nullptr);
-    return le32(reply.payload.getData() + 1);
+    return zelutil::LittleEndian::read32(reply.payload.getData() + 1);
 }
 
 Response C3PinInterface::getSerialNumber(wxString& text)
 {
-    Response reply = transact(command(kSerialNumber));
+    Response reply = transact(Command(kSerialNumber));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (reply.code != kSerialNumber || reply.payload.getLength() != 8)
@@ -191,8 +176,8 @@ Response C3PinInterface::sendDiagBusData(const unsigned char* data, size_t lengt
 Response C3PinInterface::diagBusCommand33(uint32_t a, uint8_t b, uint8_t c, uint8_t d)
 {
     std::vector<uint8_t> payload{0x01, 0, 0, 0, 0, b, c, d, 0x00, 0x00};
-    putLe32(payload.data() + 1, a);
-    Response reply = transact(command(kDiag33, payload));
+    zelutil::LittleEndian::write32(payload.data() + 1, a);
+    Response reply = transact(Command(kDiag33, payload));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     return reply;
@@ -200,7 +185,7 @@ Response C3PinInterface::diagBusCommand33(uint32_t a, uint8_t b, uint8_t c, uint
 
 Response C3PinInterface::diagBusCommand32(wxString& text, uint8_t v)
 {
-    Response reply = transact(command(kDiag32, {0x01, v, 0xFF, 0xB8, 0x03, 0xB8, 0x03}));
+    Response reply = transact(Command(kDiag32, {0x01, v, 0xFF, 0xB8, 0x03, 0xB8, 0x03}));
     if (isErrorResponse(reply)) {
         const int error = linkErrorCode(reply);
         if (error < 0)
@@ -215,12 +200,12 @@ Response C3PinInterface::diagBusCommand32(wxString& text, uint8_t v)
 Response C3PinInterface::diagBusCommand31(const unsigned char* data, size_t length, uint8_t a, uint8_t b,
                                           uint8_t c, uint8_t d)
 {
-    return transact(command(kDiag31, withData({a, c, d, b, 0xA0, 0x28, 0x00, 0x00, 0x00, 0x00}, data, length)));
+    return transact(Command(kDiag31, withData({a, c, d, b, 0xA0, 0x28, 0x00, 0x00, 0x00, 0x00}, data, length)));
 }
 
 Response C3PinInterface::diagBusCommand35(const unsigned char* data, size_t length)
 {
-    Response reply = transact(command(kDiag35, withData({0x00, 0x00}, data, length)));
+    Response reply = transact(Command(kDiag35, withData({0x00, 0x00}, data, length)));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     return reply;
@@ -228,24 +213,24 @@ Response C3PinInterface::diagBusCommand35(const unsigned char* data, size_t leng
 
 void C3PinInterface::diagBusCommand36()
 {
-    const Response reply = transact(command(kDiag36, {0x01}));
+    const Response reply = transact(Command(kDiag36, {0x01}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
 }
 
 Response C3PinInterface::diagBusCommand3A(bool flag)
 {
-    return transact(command(flag ? kDiag3D : kDiag3A));
+    return transact(Command(flag ? kDiag3D : kDiag3A));
 }
 
 Response C3PinInterface::diagBusCommand3B()
 {
-    return transact(command(kDiag3B));
+    return transact(Command(kDiag3B));
 }
 
 uint16_t C3PinInterface::diagBusCommand3C()
 {
-    const Response reply = transact(command(kDiag3C));
+    const Response reply = transact(Command(kDiag3C));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (reply.code != kDiag3C || reply.payload.getLength() < 2)
@@ -255,14 +240,14 @@ uint16_t C3PinInterface::diagBusCommand3C()
 
 void C3PinInterface::diagBusCommand3E(uint8_t a, uint8_t b)
 {
-    const Response reply = transact(command(kDiag3E, {a, b}));
+    const Response reply = transact(Command(kDiag3E, {a, b}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
 }
 
 uint8_t C3PinInterface::getBlinkCodeStatus()
 {
-    const Response reply = transact(command(kBlinkCode));
+    const Response reply = transact(Command(kBlinkCode));
     if (reply.code != kBlinkCode)
         throw CLinkException("Failed to get blink code status", -1);
     return reply.at(0);
@@ -270,7 +255,7 @@ uint8_t C3PinInterface::getBlinkCodeStatus()
 
 Response C3PinInterface::diagnoseKLine()
 {
-    Response reply = transact(command(kKLine));
+    Response reply = transact(Command(kKLine));
     if (reply.code != kKLine || reply.payload.getLength() != 2)
         throw zelutil::IOException("K-line diag failed", -1);
     const std::string line = "K-line 1:" + std::to_string(reply.at(0)) + " 2:" + std::to_string(reply.at(1));
@@ -295,7 +280,7 @@ const char* C3PinInterface::selfTestErrorText(uint8_t code)
 
 void C3PinInterface::selfTest()
 {
-    const Response reply = transact(command(kSelfTest, {0x02}));
+    const Response reply = transact(Command(kSelfTest, {0x02}));
     if (isAckResponse(reply))
         return;
     throw CLinkException(selfTestErrorText(reply.at(2)), -1);
@@ -305,19 +290,19 @@ void C3PinInterface::selfTest()
 
 void C3PinInterface::bootloaderReset()
 {
-    if (!isAckResponse(transact(command(kReset, {}, 'T'))))
+    if (!isAckResponse(transact(Command(kReset, {}, 'T'))))
         throw CLinkException("Failed to reset interface", -1);
 }
 
 void C3PinInterface::resetInterface()
 {
-    if (!isAckResponse(transact(command(kReset))))
+    if (!isAckResponse(transact(Command(kReset))))
         throw CLinkException("Failed to reset interface", -1);
 }
 
 void C3PinInterface::getBootloaderVersion(uint8_t version[3])
 {
-    const Response reply = transact(command(kVersion, {}, 'T'));
+    const Response reply = transact(Command(kVersion, {}, 'T'));
     if (reply.code != kVersion)
         throw CLinkException("Failed to get bootloader version", -1);
     for (unsigned i = 0; i < 3; ++i)
@@ -326,7 +311,7 @@ void C3PinInterface::getBootloaderVersion(uint8_t version[3])
 
 void C3PinInterface::getStatusByte(uint8_t* status)
 {
-    const Response reply = transact(command(kStatusByte));
+    const Response reply = transact(Command(kStatusByte));
     if (reply.code != kStatusByte)
         throw CLinkException(CLinkException::LinkError, nullptr);
     *status = reply.at(0);
@@ -334,13 +319,13 @@ void C3PinInterface::getStatusByte(uint8_t* status)
 
 void C3PinInterface::startBootloader()
 {
-    if (!isAckResponse(transact(command(kStartBootloader))))
+    if (!isAckResponse(transact(Command(kStartBootloader))))
         throw CLinkException("Failed to start bootloader", -1);
 }
 
 void C3PinInterface::writeDeviceMemory(uint8_t block, const uint8_t bytes[kBlockSize])
 {
-    if (!isAckResponse(transact(command(kDeviceMemory, withData({block}, bytes, kBlockSize)))))
+    if (!isAckResponse(transact(Command(kDeviceMemory, withData({block}, bytes, kBlockSize)))))
         throw CLinkException("Failed to write device mem", -1);
 }
 
@@ -348,7 +333,7 @@ void C3PinInterface::bootloaderTransfer(const std::string& a, const std::string&
 {
     std::vector<uint8_t> payload(a.begin(), a.end());
     payload.insert(payload.end(), b.begin(), b.end());
-    const Response answer = transact(command(kDeviceMemory, payload, 'T'));
+    const Response answer = transact(Command(kDeviceMemory, payload, 'T'));
     if (isErrorResponse(answer))
         throwLinkError(answer);
     if (answer.code != kDeviceMemory)
@@ -358,7 +343,7 @@ void C3PinInterface::bootloaderTransfer(const std::string& a, const std::string&
 
 void C3PinInterface::readInfoBlock(uint8_t index, zelutil::CBuffer& out)
 {
-    const Response reply = transact(command(kInfoBlock, {index}));
+    const Response reply = transact(Command(kInfoBlock, {index}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     out = reply.payload;
@@ -366,7 +351,7 @@ void C3PinInterface::readInfoBlock(uint8_t index, zelutil::CBuffer& out)
 
 uint8_t C3PinInterface::getBootloaderState()
 {
-    const Response reply = transact(command(kInfoBlock, {}, 'T'));
+    const Response reply = transact(Command(kInfoBlock, {}, 'T'));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (reply.code != kInfoBlock)
@@ -378,7 +363,7 @@ uint8_t C3PinInterface::getBootloaderState()
 
 void C3PinInterface::readMemoryBlock(uint8_t* destination, uint8_t block)
 {
-    const Response reply = transact(command(kReadBlock, {block}));
+    const Response reply = transact(Command(kReadBlock, {block}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (reply.payload.getLength() != static_cast<size_t>(kBlockSize))
@@ -411,7 +396,7 @@ void C3PinInterface::writeMemoryBlocks(const zelutil::CBuffer& data, int first)
         payload[0] = static_cast<uint8_t>(block);
         const size_t n = std::min(total - written, static_cast<size_t>(kBlockSize));
         std::memcpy(payload.data() + 1, data.getData() + written, n);
-        const Response reply = transact(command(kWriteBlock, payload));
+        const Response reply = transact(Command(kWriteBlock, payload));
         if (isErrorResponse(reply))
             throw CLinkException(CLinkException::LinkError, nullptr);
         written += n;
@@ -479,7 +464,7 @@ void C3PinInterface::readEncryptedValues(int32_t* a, int32_t* b)
 {
     *a = 0;
     *b = 0;
-    const Response reply = transact(command(kReadValues));
+    const Response reply = transact(Command(kReadValues));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (reply.code != kReadValues || reply.payload.getLength() != kEncryptedValuesSize)
@@ -490,18 +475,18 @@ void C3PinInterface::readEncryptedValues(int32_t* a, int32_t* b)
                          kEncryptedValuesSize - kEncryptedCipherOffset, plain)
         || plain.size() < 8)
         throw zelutil::IOException(wxGetTranslation("Failed to read from interface"), -1);
-    *a = static_cast<int32_t>(le32(plain.data()));
-    *b = static_cast<int32_t>(le32(plain.data() + 4));
+    *a = static_cast<int32_t>(zelutil::LittleEndian::read32(plain.data()));
+    *b = static_cast<int32_t>(zelutil::LittleEndian::read32(plain.data() + 4));
 }
 
 void C3PinInterface::writeEncryptedValue(int32_t value)
 {
     std::vector<uint8_t> payload = AesCbc::randomBytes(kEncryptedValuesSize);
     uint8_t plain[4];
-    putLe32(plain, static_cast<uint32_t>(value));
+    zelutil::LittleEndian::write32(plain, static_cast<uint32_t>(value));
     const std::vector<uint8_t> cipher = AesCbc::encrypt(AesCbc::valueKey(), payload.data(), plain, sizeof plain);
     std::copy(cipher.begin(), cipher.end(), payload.begin() + kEncryptedCipherOffset);
-    const Response reply = transact(command(kWriteValue, payload));
+    const Response reply = transact(Command(kWriteValue, payload));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (!isAckResponse(reply))

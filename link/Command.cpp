@@ -8,6 +8,11 @@ Command::Command(uint8_t commandCode, const void* bytes, size_t length, char fra
     payload.assign(bytes, length);
 }
 
+Command::Command(uint8_t commandCode, const std::vector<uint8_t>& bytes, char frameType)
+    : Command(commandCode, bytes.empty() ? nullptr : bytes.data(), bytes.size(), frameType)
+{
+}
+
 Command::Command(const Command& other) : zelutil::CZELObject(other), code(other.code), type(other.type),
     payload(other.payload)
 {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qorcode {
 
@@ -12,6 +13,8 @@ class Command : public zelutil::CZELObject {
 public:
     /// A command whose payload is a copy of length bytes at payload (no storage when payload is null).
     Command(uint8_t code, const void* payload, size_t length, char type);
+    /// A command with a copy of payload; the frame type defaults to the application's.
+    explicit Command(uint8_t code, const std::vector<uint8_t>& payload = {}, char type = 'S');
     /// Copies code, type and the payload bytes.
     Command(const Command& other);
     /// Copies code, type and the payload bytes.

@@ -1,21 +1,10 @@
 #include "link/FilterParameters.h"
 
+#include "util/LittleEndian.h"
+
 namespace qorcode {
-namespace {
 
-void putLe32(uint8_t* p, int32_t value)
-{
-    const auto v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-int32_t le32(const uint8_t* p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-}
-
-} // namespace
+using zelutil::LittleEndian;
 
 uint8_t FilterParameters::presenceMask() const
 {
@@ -38,11 +27,11 @@ std::size_t FilterParameters::encode(uint8_t* out) const
     if (hasB)
         out[n++] = valueB;
     if (hasC) {
-        putLe32(out + n, valueC);
+        LittleEndian::write32(out + n, static_cast<uint32_t>(valueC));
         n += 4;
     }
     if (hasD) {
-        putLe32(out + n, valueD);
+        LittleEndian::write32(out + n, static_cast<uint32_t>(valueD));
         n += 4;
     }
     if (hasE)
@@ -56,8 +45,8 @@ void FilterParameters::decodeReply(const uint8_t* payload)
     valueA = payload[22];
     valueB = payload[23];
     valueE = payload[24];
-    valueC = le32(payload + 25);
-    valueD = le32(payload + 29);
+    valueC = static_cast<int32_t>(LittleEndian::read32(payload + 25));
+    valueD = static_cast<int32_t>(LittleEndian::read32(payload + 29));
 }
 
 } // namespace qorcode

@@ -2,6 +2,7 @@
 
 #include "link/CHIDPort.h"
 #include "link/CLinkException.h"
+#include "util/LittleEndian.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,21 +50,16 @@ const int kHardwareBlock = 31;
 const size_t kFunctionStackSize = 50;
 const size_t kRegisterWords = 6;
 
-Command command(uint8_t code, const std::vector<uint8_t>& payload = {}, char type = 'S')
-{
-    return Command(code, payload.empty() ? nullptr : payload.data(), payload.size(), type);
-}
-
 void putLe32(std::vector<uint8_t>& out, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    uint8_t bytes[4];
+    zelutil::LittleEndian::write32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 uint32_t le32(const Response& reply, size_t offset)
 {
-    const uint8_t* p = reply.payload.getData() + offset;
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return zelutil::LittleEndian::read32(reply.payload.getData() + offset);
 }
 
 int linkError(const Response& reply)
@@ -190,7 +186,7 @@ Response vuCANInterface::setting(const Command& cmd, const char* text, bool rese
 
 void vuCANInterface::getVersions(DeviceVersions& out)
 {
-    const Response reply = transactWithRetries(command(kVersions));
+    const Response reply = transactWithRetries(Command(kVersions));
     if (reply.code != kVersions)
         throw CLinkException(CLinkException::LinkError, wxGetTranslation("Failed to get versions.").wc_str());
     if (reply.payload.getLength() < DeviceVersions::kWireSize)
@@ -200,7 +196,7 @@ void vuCANInterface::getVersions(DeviceVersions& out)
 
 Response vuCANInterface::getDatapackInformation(uint8_t (&out)[kDatapackInfoSize])
 {
-    Response reply = query(command(kDatapackInfo), "Failed to get datapack information", kDatapackInfoSize, true);
+    Response reply = query(Command(kDatapackInfo), "Failed to get datapack information", kDatapackInfoSize, true);
     std::memcpy(out, reply.payload.getData(), kDatapackInfoSize);
     return reply;
 }
@@ -210,18 +206,18 @@ Response vuCANInterface::setVehicleAndDatapack(int32_t first, int32_t second)
     std::vector<uint8_t> payload;
     putLe32(payload, static_cast<uint32_t>(first));
     putLe32(payload, static_cast<uint32_t>(second));
-    return setting(command(kSetVehicle, payload), "Failed to set vehicle and datapack selections", false);
+    return setting(Command(kSetVehicle, payload), "Failed to set vehicle and datapack selections", false);
 }
 
 uint32_t vuCANInterface::getADCInputValue(uint8_t input)
 {
-    const Response reply = query(command(kADCInput, {input}), "Failed to get ADC input values", 5, true);
+    const Response reply = query(Command(kADCInput, {input}), "Failed to get ADC input values", 5, true);
     return le32(reply, 1);
 }
 
 Response vuCANInterface::getTemperature(int16_t& out)
 {
-    Response reply = query(command(kTemperature), "Failed to get Temperature", 2, false);
+    Response reply = query(Command(kTemperature), "Failed to get Temperature", 2, false);
     out = static_cast<int16_t>(static_cast<uint16_t>(reply.at(0) | reply.at(1) << 8));
     return reply;
 }
@@ -230,43 +226,43 @@ Response vuCANInterface::getTemperature(int16_t& out)
 
 Response vuCANInterface::resetFuses(uint8_t channel)
 {
-    return setting(command(kResetFuses, {channel}), "Failed to reset fuses", true);
+    return setting(Command(kResetFuses, {channel}), "Failed to reset fuses", true);
 }
 
 Response vuCANInterface::setFuseMaxCurrent(uint8_t channel, uint8_t value)
 {
-    return setting(command(kFuseMaxCurrent, {channel, value}), "Failed to set fuse maximum current", true);
+    return setting(Command(kFuseMaxCurrent, {channel, value}), "Failed to set fuse maximum current", true);
 }
 
 Response vuCANInterface::setFuseSlowBlowLowerThreshold(uint8_t channel, uint8_t value)
 {
-    return setting(command(kFuseLower, {channel, value}), "Failed to set fuse slow blow lower threshold", true);
+    return setting(Command(kFuseLower, {channel, value}), "Failed to set fuse slow blow lower threshold", true);
 }
 
 Response vuCANInterface::setFuseSlowBlowUpperThreshold(uint8_t channel, uint32_t value)
 {
     std::vector<uint8_t> payload{channel};
     putLe32(payload, value);
-    return setting(command(kFuseUpper, payload), "Failed to set fuse slow blow upper threshold", true);
+    return setting(Command(kFuseUpper, payload), "Failed to set fuse slow blow upper threshold", true);
 }
 
 Response vuCANInterface::getFuseAverageCurrent(uint8_t channel, uint32_t& out)
 {
-    Response reply = query(command(kFuseAverage, {channel}), "Failed to get fuse average current", 5, true);
+    Response reply = query(Command(kFuseAverage, {channel}), "Failed to get fuse average current", 5, true);
     out = le32(reply, 1);
     return reply;
 }
 
 Response vuCANInterface::getFuseState(uint8_t channel, uint8_t& out)
 {
-    Response reply = query(command(kFuseState, {channel}), "Failed to get fuse state", 2, true);
+    Response reply = query(Command(kFuseState, {channel}), "Failed to get fuse state", 2, true);
     out = reply.at(1);
     return reply;
 }
 
 Response vuCANInterface::getFuseMaxCurrent(uint8_t channel, uint32_t& out)
 {
-    Response reply = query(command(kFusePeak, {channel}), "Failed to get fuse max current", 5, true);
+    Response reply = query(Command(kFusePeak, {channel}), "Failed to get fuse max current", 5, true);
     out = le32(reply, 1);
     return reply;
 }
@@ -274,14 +270,14 @@ Response vuCANInterface::getFuseMaxCurrent(uint8_t channel, uint32_t& out)
 Response vuCANInterface::getFuseSlowBlowMaxAccumulated(uint8_t /*channel*/, uint32_t& out)
 {
     // The controller takes this query without a channel byte.
-    Response reply = query(command(kFuseAccumulated), "Failed to get fuse slow blow maximum accumulated value", 5, true);
+    Response reply = query(Command(kFuseAccumulated), "Failed to get fuse slow blow maximum accumulated value", 5, true);
     out = le32(reply, 1);
     return reply;
 }
 
 Response vuCANInterface::getFuseParameters(uint8_t channel, FuseParameters& out)
 {
-    Response reply = query(command(kFuseParameters, {channel}), "Failed to get fuse parameters",
+    Response reply = query(Command(kFuseParameters, {channel}), "Failed to get fuse parameters",
                            1 + FuseParameters::kWireSize, true);
     if (reply.at(0) != channel)
         throw CLinkException(CLinkException::LinkError,
@@ -310,12 +306,12 @@ Response vuCANInterface::setFilterParameters(unsigned count, const FilterParamet
     size_t at = 1;
     for (unsigned i = 0; i < count; ++i)
         at += records[i].encode(payload.data() + at);
-    return setting(command(kSetFilters, payload), "Failed to set filter parameters", true);
+    return setting(Command(kSetFilters, payload), "Failed to set filter parameters", true);
 }
 
 Response vuCANInterface::getFilterParameters(uint8_t filter, FilterParameters& out)
 {
-    Response reply = query(command(kGetFilter, {filter}), "Failed to get filter parameters.",
+    Response reply = query(Command(kGetFilter, {filter}), "Failed to get filter parameters.",
                            FilterParameters::kReplySize, true);
     out.decodeReply(reply.payload.getData());
     return reply;
@@ -323,28 +319,28 @@ Response vuCANInterface::getFilterParameters(uint8_t filter, FilterParameters& o
 
 Response vuCANInterface::resetFilters()
 {
-    return setting(command(kResetFilters), "Failed to reset filters", true);
+    return setting(Command(kResetFilters), "Failed to reset filters", true);
 }
 
 Response vuCANInterface::disableOutput(uint8_t channel)
 {
-    return setting(command(kDisableOutput, {static_cast<uint8_t>(channel + 3), 0}), "Failed to disable output", false);
+    return setting(Command(kDisableOutput, {static_cast<uint8_t>(channel + 3), 0}), "Failed to disable output", false);
 }
 
 Response vuCANInterface::restoreDefaults()
 {
-    return setting(command(kRestoreDefaults), "Failed to restore defaults", true);
+    return setting(Command(kRestoreDefaults), "Failed to restore defaults", true);
 }
 
 uint8_t vuCANInterface::checkConfigurationFault()
 {
-    return query(command(kConfigurationFault), "Failed to check Configuration Fault.", 1, false).at(0);
+    return query(Command(kConfigurationFault), "Failed to check Configuration Fault.", 1, false).at(0);
 }
 
 Response vuCANInterface::getUntriggeredFilters(uint8_t& count, uint8_t* list)
 {
     const char* text = "Failed to get list of untriggered filters.";
-    Response reply = query(command(kUntriggeredFilters), text, 1, false);
+    Response reply = query(Command(kUntriggeredFilters), text, 1, false);
     const unsigned reported = reply.at(0);
     // The caller's list holds 64 entries; keep what fits and say how many there were.
     const unsigned kept = reported > kMaxUntriggeredFilters ? kMaxUntriggeredFilters : reported;
@@ -360,7 +356,7 @@ Response vuCANInterface::getUntriggeredFilters(uint8_t& count, uint8_t* list)
 
 Response vuCANInterface::setThreeWireConfiguration(uint8_t channel, uint8_t wiring, uint8_t code)
 {
-    return setting(command(kThreeWire, {channel, wiring, code}), "Failed to set 3-wire configuration.", true);
+    return setting(Command(kThreeWire, {channel, wiring, code}), "Failed to set 3-wire configuration.", true);
 }
 
 // ---- hardware definition ----
@@ -369,8 +365,7 @@ uint32_t vuCANInterface::getProductId()
 {
     zelutil::CBuffer block;
     readMemoryBlocks(block, 4, kHardwareBlock);
-    const uint8_t* p = block.getData();
-    const uint32_t id = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    const uint32_t id = zelutil::LittleEndian::read32(block.getData());
     return id == 0xFFFFFFFF ? 0 : id;
 }
 
@@ -385,7 +380,7 @@ bool vuCANInterface::isThreeWireChannel(uint8_t channel)
 
 uint8_t vuCANInterface::getLastEepromError()
 {
-    const uint8_t code = query(command(kLastEepromError), "Failed to get last eeprom error.", 1, false).at(0);
+    const uint8_t code = query(Command(kLastEepromError), "Failed to get last eeprom error.", 1, false).at(0);
     if (const char* text = eepromErrorText(code))
         wxLogError("%s", text);
     return code;
@@ -410,7 +405,7 @@ bool vuCANInterface::checkErrorResponse(const Response& reply)
 
 uint32_t vuCANInterface::getStatus()
 {
-    const uint32_t status = le32(query(command(kStatus), "Failed to get status.", 4, false), 0);
+    const uint32_t status = le32(query(Command(kStatus), "Failed to get status.", 4, false), 0);
     wxLogMessage("Last Reset Cause: 0x%04X", status);
     return status;
 }
@@ -418,14 +413,14 @@ uint32_t vuCANInterface::getStatus()
 uint8_t vuCANInterface::getBootloaderStatus()
 {
     const uint8_t status =
-        query(command(kBootloaderStatus, {}, 'T'), "Failed to get bootloader status.", 1, false).at(0);
+        query(Command(kBootloaderStatus, {}, 'T'), "Failed to get bootloader status.", 1, false).at(0);
     wxLogMessage("Bootloader status: %d", static_cast<int>(status));
     return status;
 }
 
 Response vuCANInterface::getFunctionStack()
 {
-    Response reply = query(command(kFunctionStack, {}, 'T'), "Failed to get function stack.", kFunctionStackSize, false);
+    Response reply = query(Command(kFunctionStack, {}, 'T'), "Failed to get function stack.", kFunctionStackSize, false);
     std::string stack;
     char item[8];
     for (size_t i = 0; i < kFunctionStackSize; ++i) {
@@ -439,7 +434,7 @@ Response vuCANInterface::getFunctionStack()
 
 Response vuCANInterface::getConfigurationRegisters()
 {
-    Response reply = query(command(kConfigurationRegisters, {}, 'T'), "Failed to get configuration registers.",
+    Response reply = query(Command(kConfigurationRegisters, {}, 'T'), "Failed to get configuration registers.",
                            4 * kRegisterWords, false);
     wxLogMessage("Bad virtual address: 0x%08X", le32(reply, 0));
     wxLogMessage("Count :0x%08X", le32(reply, 4));
@@ -452,7 +447,7 @@ Response vuCANInterface::getConfigurationRegisters()
 void vuCANInterface::resetDevice()
 {
     // Any reply but code 0 counts, an error reply included: the controller may reset before answering properly.
-    const Response reply = transactWithRetries(command(kResetDevice));
+    const Response reply = transactWithRetries(Command(kResetDevice));
     if (reply.code == 0)
         rejectReply(reply, wxGetTranslation("Failed to reset device."));
 }

@@ -11,6 +11,7 @@ class CTask : public MProgressNotifier, public zelutil::CZELObject {
 public:
     /// Not cancelled or stopped, value 0 of range 100, no thread.
     CTask();
+    /// Leaves its thread alone (not owned).
     ~CTask() override;
 
     /// Stores the progress range.

@@ -9,6 +9,7 @@ public:
     /// A filter on `parent` (not owned, never closed).
     DecryptInputStream(wxInputStream& parent, const Cipher& cipher, const unsigned char* key,
                        const unsigned char* iv);
+    /// Leaves the parent open.
     ~DecryptInputStream() override;
 
 protected:

@@ -10,7 +10,9 @@ public:
     IOException(const wxString& message, int code);
     /// Copies message and code.
     IOException(const IOException& other) = default;
+    /// Copies message and code.
     IOException& operator=(const IOException& other) = default;
+    /// Nothing of its own to free.
     ~IOException() override;
 
     /// "IOException".

@@ -7,6 +7,7 @@ namespace zelutil {
 /// virtual time.
 class MClock {
 public:
+    /// Virtual: the installed clock is used through this class.
     virtual ~MClock() = default;
     /// Milliseconds since 1970 plus the local standard offset; callers use only differences.
     virtual int64_t nowMillis() = 0;

@@ -8,6 +8,7 @@ class MDInputStream : public wxFilterInputStream, public MDStream {
 public:
     /// A filter on `parent` (not owned, never closed).
     MDInputStream(wxInputStream& parent, const EVP_MD* algorithm);
+    /// Leaves the parent open.
     ~MDInputStream() override;
 
 protected:

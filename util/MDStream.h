@@ -8,6 +8,7 @@ class MDStream {
 public:
     /// Starts a digest with the given algorithm (for example EVP_sha256()).
     explicit MDStream(const EVP_MD* algorithm);
+    /// Frees the digest and its context.
     ~MDStream();
     MDStream(const MDStream&) = delete;
     MDStream& operator=(const MDStream&) = delete;

@@ -11,6 +11,7 @@ class MIONotifier;
 /// Abstract byte port between the program and a device; failures are IOException with code -1.
 class MPort : public CZELObject {
 public:
+    /// No notifier, rate 0.
     MPort() = default;
 
     /// Constant text naming the port kind ("HID Port", "USB", "serial port").

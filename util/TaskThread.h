@@ -8,6 +8,7 @@ class TaskThread : public wxThread {
 public:
     /// A thread of the given kind for `task` (not owned); records itself as the task's thread.
     TaskThread(CTask* task, wxThreadKind kind = wxTHREAD_DETACHED);
+    /// Leaves the task alone (not owned).
     ~TaskThread() override;
 
 protected:

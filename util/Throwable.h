@@ -13,6 +13,7 @@ public:
     Throwable(const Throwable& other);
     /// Copies message and code; the wide text is built again on first use.
     Throwable& operator=(const Throwable& other);
+    /// Virtual: the family is caught and deleted through this class.
     ~Throwable() override;
 
     /// "Throwable".

@@ -134,3 +134,9 @@ bool ConnectedDevice::HasHornInput() const
     const ProductInfo* product = findProduct(productId);
     return product && product->hornInput;
 }
+
+bool ConnectedDevice::IsVestorProduct() const
+{
+    const ProductInfo* product = findProduct(productId);
+    return product && product->configuration == ConfigurationClass::Vestor;
+}

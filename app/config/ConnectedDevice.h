@@ -50,6 +50,8 @@ public:
     bool IsThreeWireModel() const;
     /// True for the products with a horn input (3, 5, 6, 7).
     bool HasHornInput() const;
+    /// True for the reseller's products (4, 5, 7, 8), which have the reseller's configuration.
+    bool IsVestorProduct() const;
 
     /// The configuration of the connected controller; fetch it afresh at each use. May be null.
     std::shared_ptr<DevConfig::DeviceConfiguration> GetCurrentConfiguration() const { return currentConfiguration; }

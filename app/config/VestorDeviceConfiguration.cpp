@@ -31,27 +31,14 @@ void setBits(bool (&option)[2], uint8_t bits)
 VestorDeviceConfiguration::VestorDeviceConfiguration(qorcode::vuCANInterface* linkInterface)
     : DevConfig::DeviceConfiguration(linkInterface)
 {
-    VestorDeviceConfiguration::ResetToDefaults();
 }
 
 VestorDeviceConfiguration::~VestorDeviceConfiguration() = default;
 
 void VestorDeviceConfiguration::ResetToDefaults()
 {
+    // The base defaults already clear both light sets and the over-rides.
     DevConfig::DeviceConfiguration::ResetToDefaults();
-    for (int set = 0; set < 2; ++set) {
-        offWithTurnSignal[set] = false;
-        strobeWithHorn[set] = false;
-        strobeOnFlashToPass[set] = false;
-        inverseHazardFlashing[set] = false;
-        lowBeamDay[set] = 0;
-        lowBeamNight[set] = 0;
-        highBeamDay[set] = 0;
-        highBeamNight[set] = 0;
-        flashingIntensity[set] = 0;
-    }
-    for (bool& flag : circuitOverride)
-        flag = false;
 }
 
 // --- setters ---
@@ -287,8 +274,6 @@ OutputAssignment VestorDeviceConfiguration::GetOutputAssignment()
 void VestorDeviceConfiguration::LoadFromDevice()
 {
     ResetToDefaults();
-    for (bool& flag : circuitOverride)
-        flag = false;
     qorcode::vuCANInterface& link = *linkInterface;
     qorcode::FilterParameters record;
 

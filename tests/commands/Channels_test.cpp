@@ -1,5 +1,6 @@
 // Raw channel frames [id][length][data][XOR] sent and received beside the link frames.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/Failures.h"
 
 namespace cmdtest {
 namespace {
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
-        reader.setPort(&port);
+        reader.setPort(port.get());
     }
 
     Reader reader;
@@ -83,12 +84,10 @@ TEST_F(ChannelTest, BadChecksumFails)
 {
     sim().queueBytes({0x04, 0x04, 0x09, 0x00});
     char out[1];
-    try {
-        reader.readChannel(reader.queue4(), 4, out, 1, false);
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Checksum failed");
-    }
+    const auto e =
+        testsupport::failure<zelutil::IOException>([&] { reader.readChannel(reader.queue4(), 4, out, 1, false); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Checksum failed");
 }
 
 TEST_F(ChannelTest, NothingArrivingIsATimeout)

@@ -1,6 +1,7 @@
 // Encrypted values and the encrypted record, round-tripped through the simulated controller, which holds the
 // same keys; and the info record that shares device memory with them.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/Failures.h"
 
 namespace cmdtest {
 namespace {
@@ -46,15 +47,10 @@ TEST_F(EncryptedTest, ValueReplyOfWrongLengthFailsAndLeavesZeros)
     controller().inject(vucansim::CommandInjection::shortPayload(0x18, 48));
     int32_t a = 1, b = 1;
 
-    try {
-        link.readEncryptedValues(&a, &b);
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException&) {
-        FAIL() << "expected the plain port failure";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Failed to read from interface");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.readEncryptedValues(&a, &b); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Failed to read from interface");
+    EXPECT_EQ(e->getCode(), -1);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 0);
 }

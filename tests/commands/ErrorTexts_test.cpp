@@ -1,5 +1,6 @@
 // The text tables: link errors, EEPROM errors, self-test failures and K-line states.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/Failures.h"
 
 namespace cmdtest {
 namespace {
@@ -199,13 +200,10 @@ TEST_F(CommandTest, KLineReplyWithThreeBytesFails)
     fault.extraPayload = {0x00};
     sim().injectReply(match, fault);
 
-    try {
-        link.diagnoseKLine();
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "K-line diag failed");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::failure<zelutil::IOException>([&] { link.diagnoseKLine(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "K-line diag failed");
+    EXPECT_EQ(e->getCode(), -1);
 }
 
 // ---- diagnostic-bus outcome text ----

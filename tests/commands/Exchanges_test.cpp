@@ -1,5 +1,7 @@
 // The controller's two exchanges (re-reading R, resending S) and the reply checks E, G and A.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Failures.h"
 
 namespace cmdtest {
 namespace {
@@ -70,14 +72,9 @@ TEST_F(ExchangeTest, FrameErrorsPassAtOnceWithoutRereading)
     sim().injectReply(match, fault);
     qorcode::DeviceVersions v;
 
-    try {
-        link.getVersions(v);
-        FAIL() << "no exception";
-    } catch (const CLinkException&) {
-        FAIL() << "a frame error is no link exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Checksum failed");
-    }
+    const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.getVersions(v); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Checksum failed");
     EXPECT_EQ(sentFrames().size(), 1u);
     EXPECT_EQ(log.count("Timeout occured (0x14), retrying read"), 0);
 }
@@ -376,7 +373,7 @@ TEST_P(ShortReplyTest, IsAnInvalidResponseNeverAReadPastThePayload)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ShortReplyTest, ::testing::ValuesIn(kShortCases),
-                         [](const ::testing::TestParamInfo<ShortCase>& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(ExchangeTest, BootloaderDebugRepliesShorterThanReadAreInvalid)
 {

@@ -1,6 +1,8 @@
 // How the interface's own commands fail: an error reply becomes kind 0 with the link error text (or without
 // it), a foreign reply kind 1 or the command's fixed text; nothing is resent at this level.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Failures.h"
 
 namespace cmdtest {
 namespace {
@@ -108,7 +110,7 @@ TEST_P(InterfaceFailureTest, FailsWithItsKindAndText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, InterfaceFailureTest, ::testing::ValuesIn(kFailures),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(CommandTest, InterfaceResetNotAcknowledgedFailsWithItsText)
 {
@@ -124,30 +126,20 @@ TEST_F(CommandTest, InterfaceResetNotAcknowledgedFailsWithItsText)
 TEST_F(CommandTest, EncryptedValueNotAcknowledgedIsAPortFailure)
 {
     controller().inject(CommandInjection::wrongCode(0x19, 0x19));
-    try {
-        link.writeEncryptedValue(3);
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException&) {
-        FAIL() << "expected the plain port failure";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Failed to read from interface");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.writeEncryptedValue(3); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Failed to read from interface");
+    EXPECT_EQ(e->getCode(), -1);
 }
 
 TEST_F(CommandTest, FailedSelfTestWithoutItsReasonByteIsTheBufferIndexError)
 {
     state([](vucansim::ControllerState& s) { s.selfTestResult = 3; });
     controller().inject(CommandInjection::shortPayload(0x90, 2));
-    try {
-        link.selfTest();
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException& e) {
-        FAIL() << "expected the buffer's index error, got " << e.what();
-    } catch (const zelutil::Exception& e) {
-        EXPECT_STREQ(e.what(), "buffer index out of range");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::plainFailure<zelutil::Exception>([&] { link.selfTest(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "buffer index out of range");
+    EXPECT_EQ(e->getCode(), -1);
 }
 
 } // namespace

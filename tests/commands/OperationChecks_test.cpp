@@ -2,6 +2,8 @@
 // failure text, driven through the same three faulty replies: the EEPROM error, another link error, and a reply
 // that carries a foreign code.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Failures.h"
 
 namespace cmdtest {
 namespace {
@@ -220,7 +222,7 @@ TEST_P(OperationCheckTest, ReplyWithAForeignCodeIsNotResent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, OperationCheckTest, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(CommandTest, VersionsErrorReplyIsKind0WithoutTheEepromStep)
 {
@@ -245,14 +247,9 @@ TEST_F(CommandTest, FrameErrorOnAReReadEndsTheExchangeAtOnce)
     sim().injectReply(match, fault);
     const int64_t start = clock_.clock().nowMillis();
 
-    try {
-        link.getADCInputValue(0);
-        FAIL() << "no exception";
-    } catch (const CLinkException& e) {
-        FAIL() << "a frame error is no link exception: " << e.what();
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Checksum failed");
-    }
+    const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.getADCInputValue(0); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Checksum failed");
     EXPECT_EQ(sentCodes(), Bytes{0x12});
     EXPECT_EQ(clock_.clock().nowMillis() - start, 2 * kReadTimeoutMs) << "no read after the bad frame";
     EXPECT_EQ(log.at(wxLOG_Error), std::vector<std::string>{"Timeout occured (0x12), retrying read"});

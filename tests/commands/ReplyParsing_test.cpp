@@ -1,6 +1,7 @@
 // Values decoded from the controller's replies: little-endian, signed where the field is signed, and the
 // controller's state read back after the setters changed it.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/Failures.h"
 
 namespace cmdtest {
 namespace {
@@ -312,12 +313,9 @@ TEST_F(ReplyTest, MemoryBlocksAcrossBlockBoundaries)
 TEST_F(ReplyTest, ReadingPastBlock31Throws)
 {
     zelutil::CBuffer out;
-    try {
-        link.readMemoryBlocks(out, 64, 31);
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Could not read all data from interface");
-    }
+    const auto e = testsupport::failure<zelutil::IOException>([&] { link.readMemoryBlocks(out, 64, 31); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Could not read all data from interface");
     EXPECT_EQ(sentFrames().size(), 1u);
 }
 

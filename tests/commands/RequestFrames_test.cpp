@@ -1,5 +1,6 @@
 // Every command family's request frame, byte for byte: [type][length][code][payload][XOR].
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/CaseName.h"
 
 namespace cmdtest {
 namespace {
@@ -182,7 +183,7 @@ TEST_P(RequestFrameTest, WritesExactlyTheseFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandFamilies, RequestFrameTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 } // namespace
 } // namespace cmdtest

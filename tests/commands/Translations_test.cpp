@@ -1,66 +1,15 @@
 // Which texts of the command sets go through the message catalog and which are used as written: a catalog that
 // "translates" every one of them shows the difference.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/Failures.h"
+#include "tests/support/MemoryCatalog.h"
 
-#include <cstring>
-#include <utility>
 #include <wx/translation.h>
 
 namespace cmdtest {
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-/// A compiled message catalog (.mo) with these entries and the UTF-8 header.
-std::vector<char> compileCatalog(Entries entries)
-{
-    entries.insert(entries.begin(), {"", "Content-Type: text/plain; charset=UTF-8\n"});
-    const uint32_t n = static_cast<uint32_t>(entries.size());
-    const uint32_t originals = 28;
-    const uint32_t translations = originals + 8 * n;
-    uint32_t at = translations + 8 * n;
-    std::vector<uint32_t> words{0x950412de, 0, n, originals, translations, 0, at};
-    std::vector<uint32_t> origTable, transTable;
-    std::string strings;
-    for (const auto& e : entries) {
-        origTable.push_back(static_cast<uint32_t>(e.first.size()));
-        origTable.push_back(at + static_cast<uint32_t>(strings.size()));
-        strings += e.first;
-        strings += '\0';
-    }
-    for (const auto& e : entries) {
-        transTable.push_back(static_cast<uint32_t>(e.second.size()));
-        transTable.push_back(at + static_cast<uint32_t>(strings.size()));
-        strings += e.second;
-        strings += '\0';
-    }
-    words.insert(words.end(), origTable.begin(), origTable.end());
-    words.insert(words.end(), transTable.begin(), transTable.end());
-    std::vector<char> out(words.size() * 4);
-    std::memcpy(out.data(), words.data(), out.size());
-    out.insert(out.end(), strings.begin(), strings.end());
-    return out;
-}
-
-class MemoryCatalog : public wxTranslationsLoader {
-public:
-    explicit MemoryCatalog(std::vector<char> data) : data_(std::move(data)) {}
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& lang) override
-    {
-        if (lang != "de")
-            return nullptr;
-        return wxMsgCatalog::CreateFromData(wxScopedCharBuffer::CreateNonOwned(data_.data(), data_.size()), domain);
-    }
-    wxArrayString GetAvailableTranslations(const wxString&) const override
-    {
-        wxArrayString langs;
-        langs.push_back("de");
-        return langs;
-    }
-
-private:
-    std::vector<char> data_;
-};
+using testsupport::CatalogEntries;
 
 /// Every text gets the translation "DE:<text>", those that must stay as written included.
 const char* const kTexts[] = {
@@ -78,14 +27,10 @@ protected:
     void SetUp() override
     {
         CommandTest::SetUp();
-        Entries entries;
+        CatalogEntries entries;
         for (const char* text : kTexts)
             entries.push_back({text, std::string("DE:") + text});
-        auto* translations = new wxTranslations;
-        translations->SetLoader(new MemoryCatalog(compileCatalog(entries)));
-        translations->SetLanguage("de");
-        wxTranslations::Set(translations);
-        ASSERT_TRUE(translations->AddCatalog("messages"));
+        ASSERT_TRUE(testsupport::useGermanCatalog(entries));
     }
     void TearDown() override
     {
@@ -149,12 +94,9 @@ TEST_F(TranslatedTest, InterfaceTexts)
 
     controller().inject(vucansim::CommandInjection::shortPayload(0x18, 10));
     int32_t a, b;
-    try {
-        link.readEncryptedValues(&a, &b);
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "DE:Failed to read from interface");
-    }
+    const auto e = testsupport::failure<zelutil::IOException>([&] { link.readEncryptedValues(&a, &b); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "DE:Failed to read from interface");
 }
 
 TEST_F(TranslatedTest, FixedTextsStayAsWritten)
@@ -169,12 +111,9 @@ TEST_F(TranslatedTest, FixedTextsStayAsWritten)
     EXPECT_STREQ(linkFailure([&] { link.resetInterface(); }).what(), "Failed to reset interface");
 
     controller().inject(vucansim::CommandInjection::shortPayload(0x30, 1));
-    try {
-        link.diagnoseKLine();
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "K-line diag failed");
-    }
+    const auto e = testsupport::failure<zelutil::IOException>([&] { link.diagnoseKLine(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "K-line diag failed");
 }
 
 } // namespace

@@ -1,50 +1,20 @@
 #pragma once
 // Helpers shared by the configuration tests: the simulated controller behind the real HID port and link, a log
 // target that keeps records, and a hand-written encoder of filter records for expected command payloads.
-#include "link/CHIDPort.h"
-#include "link/vuCANInterface.h"
-#include "tests/sim/Simulator.h"
-#include "tests/sim/controller/Controller.h"
-#include "tests/support/VirtualClock.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/CapturingLog.h"
+#include "tests/support/ControllerTest.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
-#include <wx/log.h>
 
 namespace configtest {
 
-using Bytes = std::vector<uint8_t>;
+using testsupport::Bytes;
 
-/// Keeps every log record's text instead of printing it.
-class CapturingLog : public wxLog {
-public:
-    CapturingLog() : previous_(wxLog::SetActiveTarget(this)) {}
-    ~CapturingLog() override { wxLog::SetActiveTarget(previous_); }
-
-    std::vector<std::string> texts;
-
-    /// True when a record equals the text.
-    bool has(const std::string& text) const
-    {
-        for (const std::string& t : texts) {
-            if (t == text)
-                return true;
-        }
-        return false;
-    }
-
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        texts.push_back(msg.ToStdString());
-    }
-
-private:
-    wxLog* previous_;
-};
+using testsupport::CapturingLog;
 
 /// One command as the controller received it.
 struct Sent {
@@ -99,30 +69,9 @@ inline Bytes records(std::initializer_list<Rec> list)
 }
 
 /// The simulated controller of a product behind the real HID port, link and command set, in virtual time.
-class SimulatedController : public ::testing::Test {
+class SimulatedController : public testsupport::ControllerTest {
 protected:
-    void SetUp() override
-    {
-        sim().reset();
-        controller().setState(vucansim::ControllerState::forProduct(0));
-        port = qorcode::vuCANInterface::createPort();
-        port->setTimeouts(500, 500);
-        port->Open();
-        link.setPort(port.get());
-        sim().clearRecords();
-    }
-
-    void TearDown() override
-    {
-        port->Close();
-        EXPECT_TRUE(sim().violations().empty()) << sim().violations().front();
-    }
-
-    static vucansim::Simulator& sim() { return vucansim::Simulator::instance(); }
-    static vucansim::Controller& controller() { return vucansim::Controller::instance(); }
-
-    /// Puts the factory state of a product in the controller.
-    void useProduct(uint32_t productId) { controller().setState(vucansim::ControllerState::forProduct(productId)); }
+    SimulatedController() : ControllerTest(500, 500) {}
 
     /// Commands received since the last clear, optionally only those of one code.
     std::vector<Sent> sent(int code = -1) const
@@ -135,21 +84,8 @@ protected:
         return out;
     }
 
-    /// The commands received since the last clear as (code, payload) pairs, for whole-sequence comparisons.
-    std::vector<std::pair<uint8_t, Bytes>> sequence() const
-    {
-        std::vector<std::pair<uint8_t, Bytes>> out;
-        for (const Sent& s : sent())
-            out.emplace_back(s.code, s.payload);
-        return out;
-    }
-
     /// The stored filter of the controller.
     vucansim::ControllerState::Filter filter(unsigned number) const { return controller().state().filters[number]; }
-
-    testsupport::ScopedVirtualClock clock;
-    std::unique_ptr<qor::CHIDPort> port;
-    qorcode::vuCANInterface link;
 };
 
 } // namespace configtest

@@ -4,6 +4,7 @@
 #include "app/config/VestorDeviceConfiguration.h"
 #include "link/CLinkException.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/Failures.h"
 #include "util/Exception.h"
 
 #include <gtest/gtest.h>
@@ -107,15 +108,10 @@ TEST_F(ConnectedDeviceTest, UnsupportedProductLeavesNoConfiguration)
 TEST_F(ConnectedDeviceTest, ReadProductIdFailure)
 {
     controller().inject(vucansim::CommandInjection::errorReply(0x1A, 5, 1, 0));
-    try {
-        device.ReadProductId();
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException&) {
-        FAIL() << "the link failure must be replaced";
-    } catch (const zelutil::Exception& e) {
-        EXPECT_STREQ(e.what(), "Unable to read product ID.");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::plainFailure<zelutil::Exception>([&] { device.ReadProductId(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Unable to read product ID.");
+    EXPECT_EQ(e->getCode(), -1);
 }
 
 TEST_F(ConnectedDeviceTest, HardwareDefinitionFailureKeepsTheNewObject)
@@ -131,13 +127,10 @@ TEST_F(ConnectedDeviceTest, HardwareDefinitionFailureKeepsTheNewObject)
 TEST_F(ConnectedDeviceTest, RestoreWithoutSavedConfiguration)
 {
     connect(0);
-    try {
-        device.RestorePreviousConfiguration();
-        FAIL() << "no exception";
-    } catch (const zelutil::Exception& e) {
-        EXPECT_STREQ(e.what(), "Unable to restore previous configuration.");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::failure<zelutil::Exception>([&] { device.RestorePreviousConfiguration(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Unable to restore previous configuration.");
+    EXPECT_EQ(e->getCode(), -1);
 }
 
 TEST_F(ConnectedDeviceTest, TwoConnectionsAndTwoUpdates)
@@ -188,13 +181,10 @@ TEST_F(ConnectedDeviceTest, RestoreFailurePassesUnchanged)
     connect(0);
     device.SavePreviousConfiguration();
     controller().inject(vucansim::CommandInjection::errorReply(0x4C, 5, 1, 0));
-    try {
-        device.RestorePreviousConfiguration();
-        FAIL() << "no exception";
-    } catch (const zelutil::Exception& e) {
-        EXPECT_STREQ(e.what(), "Invalid response received from interface");
-        EXPECT_EQ(e.getCode(), 1);
-    }
+    const auto e = testsupport::failure<zelutil::Exception>([&] { device.RestorePreviousConfiguration(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Invalid response received from interface");
+    EXPECT_EQ(e->getCode(), 1);
 }
 
 TEST_F(ConnectedDeviceTest, FaultCodeEightFillsTheList)
@@ -226,7 +216,7 @@ TEST_F(ConnectedDeviceTest, LongUntriggeredListIsBounded)
     EXPECT_EQ(device.GetUntriggeredFilterCount(), 64u);
     EXPECT_EQ(device.GetUntriggeredFilters()[63], 64);
     bool logged = false;
-    for (const std::string& text : log.texts)
+    for (const std::string& text : log.texts())
         logged = logged || text.find("70") != std::string::npos;
     EXPECT_TRUE(logged) << "the real count is logged";
 }

@@ -2,6 +2,7 @@
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
 #include "tests/config/ConfigTestSupport.h"
+#include "tests/support/Failures.h"
 #include "util/Exception.h"
 
 #include <gtest/gtest.h>
@@ -191,15 +192,10 @@ TEST_F(DeviceConfigurationLoad, HardwareDefinitionFailure)
 {
     DeviceConfiguration config(&link);
     controller().inject(vucansim::CommandInjection::errorReply(0x1A, 5, 1, 0));
-    try {
-        config.ReadHardwareDefinition();
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException&) {
-        FAIL() << "the link failure must be replaced";
-    } catch (const zelutil::Exception& e) {
-        EXPECT_STREQ(e.what(), "Unable to read hardware definition.");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::plainFailure<zelutil::Exception>([&] { config.ReadHardwareDefinition(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Unable to read hardware definition.");
+    EXPECT_EQ(e->getCode(), -1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/frame/FrameFixture.h"
 
 #include "tests/sim/controller/CommandInjection.h"
+#include "tests/support/CaseName.h"
 
 #include <wx/msgdlg.h>
 
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"code3_recovery_declined", 0, 3, {}, {wxID_NO}, {kRecoveryBox}, {"Device recovery"}, false, false,
                   true, 0},
         FaultCase{"code9_logs_declined", 0, 9, {}, {wxID_NO}, {kSendLogsBox}, {"Error"}, false, false, true, 0}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 class ConnectedFaultTest : public FrameTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"code3_recovery_declined", 0, 3, {}, {wxID_NO}, {kRecoveryBox}, {"Device recovery"}, false, false,
                   true, 0},
         FaultCase{"code12_logs_declined", 0, 12, {}, {wxID_NO}, {kSendLogsBox}, {"Error"}, false, false, true, 0}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 class FaultTest : public FrameTest {};
 

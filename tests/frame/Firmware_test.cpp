@@ -1,6 +1,7 @@
 // The firmware-version check's verdicts and what the connection does with each.
 #include "tests/frame/FrameFixture.h"
 
+#include "tests/support/CaseName.h"
 #include "util/Exception.h"
 
 #include <wx/msgdlg.h>
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"product0_D0_19", 0, 0, 35, 0, 19, 0},
                       VersionCase{"product0_A0_36_newer_A", 0, 0, 36, 0, 20, -1},
                       VersionCase{"product5_row5", 5, 0, 35, 1, 9, -1}, VersionCase{"product3_D0_20", 3, 0, 35, 0, 20, 0}),
-    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 class FirmwareTest : public FrameTest {};
 

@@ -7,15 +7,15 @@
 #include "app/VandorFrame.h"
 #include "tests/sim/Simulator.h"
 #include "tests/sim/controller/Controller.h"
+#include "tests/support/BoxCatcher.h"
+#include "tests/support/CapturingLog.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 #include <wx/log.h>
-#include <wx/modalhook.h>
 #include <wx/panel.h>
 
 namespace frametest {
@@ -31,44 +31,22 @@ public:
 TestApp& app();
 
 /// One message box that was shown.
-struct Box {
-    std::string message;
-    std::string caption;
-    long style;
-    wxWindow* parent;
-    bool timerRunning; ///< whether the main window's connection timer ran while the box was up
+struct Box : testsupport::CaughtBox {
+    bool timerRunning = false; ///< whether the main window's connection timer ran while the box was up
 };
 
 /// Answers every modal dialog at once and records message boxes. Yes/No boxes take the next scripted answer
-/// (No when none is left), OK boxes are confirmed.
-class BoxAnswerer : public wxModalDialogHook {
+/// (No when none is left), OK boxes are confirmed; any other dialog fails the test.
+class BoxAnswerer : public testsupport::BoxCatcher<Box> {
 public:
-    std::vector<Box> boxes;
-    std::deque<int> answers; ///< wxID_YES or wxID_NO, in order
+    BoxAnswerer() : BoxCatcher(testsupport::OtherDialogs::Fail, wxID_NO) {}
 
 protected:
-    int Enter(wxDialog* dialog) override;
-    void Exit(wxDialog*) override {}
+    void note(Box& box, wxMessageDialogBase&) override;
 };
 
 /// The one box answerer, registered by the test main.
 BoxAnswerer& boxAnswerer();
-
-/// Captures every log record in place of the log file.
-class CaptureLog : public wxLog {
-public:
-    struct Record {
-        wxLogLevel level;
-        std::string text;
-    };
-    std::vector<Record> records;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        records.push_back({level, msg.ToStdString(wxConvUTF8)});
-    }
-};
 
 /// A fresh simulator with the standard controller, a fresh main window and splash screen, the virtual clock.
 class FrameTest : public ::testing::Test {
@@ -109,7 +87,8 @@ protected:
     void Answer(std::initializer_list<int> answers);
 
     testsupport::ScopedVirtualClock clock_;
-    CaptureLog log_;
+    std::vector<testsupport::LoggedRecord> logged_;
+    testsupport::LogRecorder log_{logged_};
     wxLog* previousLog_ = nullptr;
     VandorFrame* frame = nullptr;
     SplashScreen* splash = nullptr;

@@ -1,5 +1,6 @@
 // Runs the frame tests inside a toolkit session with the test application object.
 #include "tests/frame/FrameFixture.h"
+#include "tests/support/TestMain.h"
 
 #include <wx/msgdlg.h>
 
@@ -23,25 +24,10 @@ BoxAnswerer& boxAnswerer()
     return answerer;
 }
 
-int BoxAnswerer::Enter(wxDialog* dialog)
+void BoxAnswerer::note(Box& box, wxMessageDialogBase&)
 {
-    auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
-    if (!box) {
-        ADD_FAILURE() << "unexpected modal dialog " << dialog->GetTitle().ToStdString();
-        return wxID_CANCEL;
-    }
-    const long style = box->GetMessageDialogStyle();
     const VandorFrame* frame = app().GetMainFrame();
-    boxes.push_back({box->GetMessage().ToStdString(wxConvUTF8), box->GetCaption().ToStdString(wxConvUTF8), style,
-                     dialog->GetParent(), frame && frame->IsTimerRunning()});
-    if (style & wxYES_NO) {
-        if (answers.empty())
-            return wxID_NO;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    return wxID_OK;
+    box.timerRunning = frame && frame->IsTimerRunning();
 }
 
 } // namespace frametest
@@ -58,21 +44,15 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS(); // test discovery runs without a display
-    wxApp::SetInstance(new frametest::TestApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "frame_tests: the toolkit could not start (no display?)\n");
-        return 1;
-    }
-    wxSetAssertHandler(FailOnAssert);
-    wxInitAllImageHandlers();
-    frametest::boxAnswerer().Register();
-    const int result = RUN_ALL_TESTS();
-    frametest::boxAnswerer().Unregister();
-    wxEntryCleanup();
-    return result;
+    testsupport::GuiTestSetup setup;
+    setup.makeApp = [] { return new frametest::TestApp; };
+    setup.started = [] {
+        wxSetAssertHandler(FailOnAssert);
+        wxInitAllImageHandlers();
+        frametest::boxAnswerer().Register();
+    };
+    setup.finished = [] { frametest::boxAnswerer().Unregister(); };
+    return testsupport::runGuiTests(argc, argv, setup);
 }
 
 namespace frametest {
@@ -155,7 +135,7 @@ unsigned FrameTest::Requests(uint8_t code) const
 std::vector<std::string> FrameTest::Logged() const
 {
     std::vector<std::string> lines;
-    for (const auto& record : log_.records)
+    for (const auto& record : logged_)
         lines.push_back(record.level == wxLOG_Error ? "Error: " + record.text : record.text);
     return lines;
 }
@@ -175,7 +155,7 @@ int FrameTest::CountLogged(const std::string& line) const
 
 void FrameTest::ClearRecords()
 {
-    log_.records.clear();
+    logged_.clear();
     boxAnswerer().boxes.clear();
 }
 

@@ -1,5 +1,7 @@
 #include "link/CHIDPort.h"
 #include "tests/link/LinkTestSupport.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/HidReports.h"
 #include "util/IOException.h"
 #include "util/MIONotifier.h"
 
@@ -17,12 +19,11 @@ Bytes sequence(size_t count, uint8_t first = 0)
     return bytes;
 }
 
-// The framed output report the device expects, written out field by field.
+// The framed output report the device expects for chunk bytes of data from the given offset.
 Bytes framedReport(size_t length, uint8_t chunk, uint8_t seq, uint8_t total, const Bytes& data, size_t from)
 {
-    Bytes report = {0x01, chunk, seq, total};
-    report.insert(report.end(), data.begin() + from, data.begin() + from + chunk);
-    return padded(report, length);
+    const auto begin = data.begin() + static_cast<long>(from);
+    return testsupport::framedReport(length, chunk, seq, total, Bytes(begin, begin + chunk));
 }
 
 std::string messageOf(const std::function<void()>& action)
@@ -224,6 +225,12 @@ struct OpenFailure {
     const char* message;
 };
 
+// Printed by name: the default dumps the case's raw bytes, addresses included, into the test list.
+void PrintTo(const OpenFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HIDPortOpenFailureTest : public HIDPortTest, public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(HIDPortOpenFailureTest, ThrowsItsText)
@@ -246,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "Device not detected"},
         OpenFailure{"OpenRefused", [](vucansim::Simulator& s) { s.failOpen(); }, "Unable to connect to device"}),
-    [](const ::testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(HIDPortTest, DeviceErrorsCarryTheLibraryText)
 {

@@ -1,4 +1,5 @@
 #include "platform/HIDReportSize.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,6 +12,12 @@ struct DescriptorCase {
     std::vector<unsigned char> descriptor;
     int largest; // bytes, report id not included
 };
+
+// Printed by name: the default dumps the case's raw bytes, addresses included, into the test list.
+void PrintTo(const DescriptorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReportDescriptorTest : public ::testing::TestWithParam<DescriptorCase> {};
 
@@ -58,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptorCase{"Truncated", {0x75, 0x08, 0x95, 0x05, 0x81, 0x02, 0x96, 0x01}, 5},
         // Sizes that only a corrupt descriptor declares give nothing rather than a huge buffer.
         DescriptorCase{"Absurd", {0x77, 0xFF, 0xFF, 0xFF, 0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x02}, 0}),
-    [](const ::testing::TestParamInfo<DescriptorCase>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(ReportDescriptor, NullDataGivesNothing)
 {

@@ -1,6 +1,8 @@
 #include "link/CLinkException.h"
 #include "link/LinkProtocol.h"
 #include "tests/link/LinkTestSupport.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Failures.h"
 #include "util/IOException.h"
 
 using namespace linktest;
@@ -42,7 +44,7 @@ protected:
     }
 
     qor::CHIDPort port;
-    TestLink link;
+    StubLink link;
 };
 
 TEST_F(LinkTest, VersionCommandGoesOutAsItsGoldenReport)
@@ -148,14 +150,9 @@ TEST_F(LinkTest, StrayByteWithoutAFrameBehindItFailsOnTheMissingCode)
     fault.raw = Bytes{0x00, 0x4D};
     injectVersionFault(fault);
     uint8_t version[3];
-    try {
-        link.getVersion(version);
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException& e) {
-        FAIL() << "link exception " << e.what();
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Read error(3)");
-    }
+    const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.getVersion(version); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Read error(3)");
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"Extra bytes while draining stream: 0|"}));
     EXPECT_EQ(link.getCommandCtr(), 0);
 }
@@ -210,15 +207,10 @@ TEST_F(LinkTest, ResetThatIsNotAcknowledgedFails)
     vucansim::ReplyFault fault;
     fault.linkError = 4;
     sim().injectReply(match, fault);
-    try {
-        link.reset();
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException&) {
-        FAIL() << "a link exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Reset command failed");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.reset(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Reset command failed");
+    EXPECT_EQ(e->getCode(), -1);
 }
 
 TEST_F(LinkTest, ResynchronisesOnOneStrayByte)
@@ -252,12 +244,9 @@ TEST_F(LinkTest, ResynchronisationThatRunsDryFails)
     fault.raw = Bytes{0x01, 0x02, 0xAB};
     injectVersionFault(fault);
     uint8_t version[3];
-    try {
-        link.getVersion(version);
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Read error(2)");
-    }
+    const auto e = testsupport::failure<zelutil::IOException>([&] { link.getVersion(version); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Read error(2)");
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"Extra bytes while draining stream: 1|2|AB|"}));
 }
 
@@ -269,15 +258,10 @@ TEST_F(LinkTest, BadChecksumFailsAndShowsTheDifference)
     fault.checksumXor = 0x01;
     injectVersionFault(fault);
     uint8_t version[3];
-    try {
-        link.getVersion(version);
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException&) {
-        FAIL() << "a link exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Checksum failed");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.getVersion(version); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Checksum failed");
+    EXPECT_EQ(e->getCode(), -1);
     EXPECT_EQ(log.texts().back(), "r:4D|07|02|01|05|41|0C chk = 01");
     EXPECT_EQ(link.getCachedVersion(), 0u);
     EXPECT_EQ(link.getCommandCtr(), 0);
@@ -289,6 +273,12 @@ struct FrameFault {
     const char* message;
     bool logsEmptyRecord; // the gathered frame log line, empty with frame logging off
 };
+
+// Printed by name: the default dumps the case's raw bytes, addresses included, into the test list.
+void PrintTo(const FrameFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 vucansim::ReplyFault truncated(size_t bytes)
 {
@@ -311,15 +301,10 @@ TEST_P(LinkFrameFaultTest, FailsAsAnIOExceptionWithItsText)
     CapturingLog log;
     injectVersionFault(GetParam().fault);
     uint8_t version[3];
-    try {
-        link.getVersion(version);
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException& e) {
-        FAIL() << "link exception " << e.what();
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), GetParam().message);
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.getVersion(version); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), GetParam().message);
+    EXPECT_EQ(e->getCode(), -1);
     EXPECT_EQ(link.getCommandCtr(), 0);
     EXPECT_EQ(log.texts(), GetParam().logsEmptyRecord ? std::vector<std::string>{""} : std::vector<std::string>{});
 }
@@ -332,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Below 4 a length describes no frame; it must not turn into a huge payload.
                       FrameFault{"LengthThree", lengthByte(3), "Invalid frame length 3", true},
                       FrameFault{"LengthZero", lengthByte(0), "Invalid frame length 0", true}),
-    [](const ::testing::TestParamInfo<FrameFault>& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(LinkTest, ShortPayloadLogsWhatWasGathered)
 {
@@ -351,13 +336,10 @@ TEST_F(LinkTest, SilenceOnTheHIDPortIsATimeOutWithoutResend)
     injectVersionFault(fault);
     const int64_t before = clock_.clock().nowMillis();
     uint8_t version[3];
-    try {
-        link.getVersion(version);
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException& e) {
-        EXPECT_EQ(e.getCode(), 3);
-        EXPECT_STREQ(e.what(), "Timeout while receiving data");
-    }
+    const auto e = testsupport::failure<qorcode::CLinkException>([&] { link.getVersion(version); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->getCode(), 3);
+    EXPECT_STREQ(e->what(), "Timeout while receiving data");
     EXPECT_GE(clock_.clock().nowMillis() - before, 500);
     EXPECT_EQ(sim().hostFrames().size(), 1u);
     EXPECT_EQ(link.getTimeoutCnt(), 0);
@@ -384,12 +366,9 @@ TEST_F(LinkTest, ReplyThatArrivesLateMeetsTheNextCommand)
     uint8_t version[3];
     EXPECT_THROW(link.getVersion(version), qorcode::CLinkException);
     // Nothing is flushed between transactions: the stale version reply answers the reset.
-    try {
-        link.reset();
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Reset command failed");
-    }
+    const auto e = testsupport::failure<zelutil::IOException>([&] { link.reset(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Reset command failed");
 }
 
 TEST_F(LinkTest, VersionReplyNotAsExpectedIsInvalidResponse)
@@ -421,12 +400,9 @@ TEST_F(LinkTest, ReadsAVoltage)
     });
     EXPECT_EQ(link.readVoltage(0x107), 0x1234u);
     EXPECT_EQ(hostFrameBytes().back(), (Bytes{0x53, 0x05, 0xC8, 0x07, 0x99}));
-    try {
-        link.readVoltage(3);
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Failed to read voltage");
-    }
+    const auto e = testsupport::failure<zelutil::IOException>([&] { link.readVoltage(3); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Failed to read voltage");
 }
 
 TEST_F(LinkTest, LargestPayloadFillsTheLengthByte)
@@ -481,72 +457,55 @@ TEST_F(LinkTest, KLineDiagnosisLogsOnlyWithFrameLogging)
     sim().setHandler('S', 0x82, [](const vucansim::Frame&) -> std::optional<vucansim::Frame> {
         return vucansim::Simulator::reply(0x82, {0x00, 0x03, 0x00});
     });
-    try {
-        link.diagnoseKLine();
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "K-line diag failed");
-    }
+    const auto e = testsupport::failure<zelutil::IOException>([&] { link.diagnoseKLine(); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "K-line diag failed");
 }
 
 TEST(LinkWithoutPort, ReportsPortNotInitializedBothWays)
 {
-    TestLink link;
-    try {
-        link.sendCommand(Command(0x02, nullptr, 0, 'S'));
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Port not initialized");
-        EXPECT_EQ(e.getCode(), -1);
-    }
-    try {
-        link.readResponse('M');
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Port not initialized");
-    }
+    StubLink link;
+    const auto unsent = testsupport::failure<zelutil::IOException>(
+        [&] { link.sendCommand(Command(0x02, nullptr, 0, 'S')); });
+    ASSERT_TRUE(unsent);
+    EXPECT_STREQ(unsent->what(), "Port not initialized");
+    EXPECT_EQ(unsent->getCode(), -1);
+    const auto unread = testsupport::failure<zelutil::IOException>([&] { link.readResponse('M'); });
+    ASSERT_TRUE(unread);
+    EXPECT_STREQ(unread->what(), "Port not initialized");
 }
 
 TEST(LinkOnScriptedPort, ShortWriteIsAWriteError)
 {
     ScriptedPort port("HID Port");
     port.writeResult = 3;
-    TestLink link;
+    StubLink link;
     link.setPort(&port);
-    try {
-        link.transact(Command(0x02, nullptr, 0, 'S'));
-        FAIL() << "no exception";
-    } catch (const zelutil::IOException& e) {
-        EXPECT_STREQ(e.what(), "Write error");
-    }
+    const auto e = testsupport::failure<zelutil::IOException>([&] { link.transact(Command(0x02, nullptr, 0, 'S')); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "Write error");
     EXPECT_EQ(port.reads, 0);
 }
 
 TEST(LinkOnScriptedPort, DatagramPortResendsOnceThenThreeTimes)
 {
     ScriptedPort port("UDP Port");
-    TestLink link;
+    StubLink link;
     link.setPort(&port);
     const Command version(0x02, nullptr, 0, 'S');
 
     // First time-out of the link's life: one resend, whose failure reaches the caller.
-    try {
-        link.transact(version);
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException& e) {
-        EXPECT_EQ(e.getCode(), 3);
-    }
+    const auto first = testsupport::failure<qorcode::CLinkException>([&] { link.transact(version); });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->getCode(), 3);
     EXPECT_EQ(port.writes.size(), 2u);
     EXPECT_EQ(link.getTimeoutCnt(), 1);
 
     // Later time-outs: up to three more attempts, then the first exception again.
-    try {
-        link.transact(version);
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException& e) {
-        EXPECT_EQ(e.getCode(), 3);
-        EXPECT_STREQ(e.what(), "Timeout while receiving data");
-    }
+    const auto later = testsupport::failure<qorcode::CLinkException>([&] { link.transact(version); });
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->getCode(), 3);
+    EXPECT_STREQ(later->what(), "Timeout while receiving data");
     EXPECT_EQ(port.writes.size(), 2u + 4u);
     EXPECT_EQ(link.getTimeoutCnt(), 5);
 
@@ -563,7 +522,7 @@ TEST(LinkOnScriptedPort, DatagramPortResendsOnceThenThreeTimes)
 TEST(LinkOnScriptedPort, DatagramPortDoesNotResendOtherLinkFailures)
 {
     ScriptedPort port("UDP Port");
-    TestLink link;
+    StubLink link;
     link.setPort(&port);
     port.replyAfterWrite[1] = {0x4D, 0x05, 0x02, 0x01, 0x00}; // bad checksum
     EXPECT_THROW(link.transact(Command(0x02, nullptr, 0, 'S')), zelutil::IOException);
@@ -620,7 +579,7 @@ TEST(LegacyProbe, RejectsAndFailsAsItShould)
 TEST(LinkCopy, SharesPortAndVersionButStartsItsOwnState)
 {
     ScriptedPort port("HID Port");
-    TestLink original;
+    StubLink original;
     original.setPort(&port);
     original.setFrameLogging(true);
     original.setCachedVersion(0x410105);
@@ -628,7 +587,7 @@ TEST(LinkCopy, SharesPortAndVersionButStartsItsOwnState)
     original.setCachedSerial(zelutil::stringToBuffer("12345678"));
     original.queueOf(1)->push_back(1);
 
-    TestLink copy(original);
+    StubLink copy(original);
     EXPECT_EQ(copy.getPort(), &port);
     EXPECT_TRUE(copy.getFrameLogging());
     EXPECT_EQ(copy.getCachedVersion(), 0x410105u);
@@ -636,7 +595,7 @@ TEST(LinkCopy, SharesPortAndVersionButStartsItsOwnState)
     EXPECT_EQ(copy.getCachedSerialNo().getLength(), 0u);
     EXPECT_TRUE(copy.queueOf(1)->empty());
 
-    TestLink assigned;
+    StubLink assigned;
     assigned.setCommandCount(3);
     assigned = original;
     EXPECT_EQ(assigned.getPort(), &port);
@@ -646,7 +605,7 @@ TEST(LinkCopy, SharesPortAndVersionButStartsItsOwnState)
 
 TEST(LinkChannels, ReadsChannelsOneAndTwoFromTheirOwnQueues)
 {
-    TestLink link;
+    StubLink link;
     char buffer[4];
     EXPECT_EQ(link.readChannelData(1, buffer, 4), 4u);
     EXPECT_EQ(link.readChannelData(2, buffer, 3), 3u);
@@ -668,7 +627,7 @@ TEST(LinkChannels, ReadsChannelsOneAndTwoFromTheirOwnQueues)
 
 TEST(LinkBasics, SmallHelpers)
 {
-    TestLink link;
+    StubLink link;
     EXPECT_FALSE(link.requireFWUpdate(nullptr));
     EXPECT_FALSE(link.requireFWUpdate("anything"));
     EXPECT_EQ(link.getCopyRight(), "");
@@ -699,7 +658,7 @@ TEST(LinkBasics, SmallHelpers)
 TEST(LinkLogging, BytesAndWideTextBecomeOneRecordEach)
 {
     CapturingLog log;
-    TestLink link;
+    StubLink link;
     const unsigned char bytes[] = {0x00, 0x0A, 0xFF};
     link.logBytes("x:", bytes, 3);
     link.logBytes("r ch4:", zelutil::stringToBuffer("AB"));
@@ -749,12 +708,10 @@ TEST(SerialFormat, TooShortBuffersFailWithTheIndexError)
     for (const Bytes& b : {tagOnly, four}) {
         zelutil::CBuffer serial;
         serial.assign(b.data(), b.size());
-        try {
-            qorcode::LinkProtocol::formatSerialNumber(serial);
-            FAIL() << "no exception";
-        } catch (const zelutil::Exception& e) {
-            EXPECT_STREQ(e.what(), "buffer index out of range");
-        }
+        const auto e =
+            testsupport::failure<zelutil::Exception>([&] { qorcode::LinkProtocol::formatSerialNumber(serial); });
+        ASSERT_TRUE(e);
+        EXPECT_STREQ(e->what(), "buffer index out of range");
     }
 }
 

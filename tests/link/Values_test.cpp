@@ -1,6 +1,8 @@
 #include "link/CLinkException.h"
 #include "link/Command.h"
 #include "link/Response.h"
+#include "tests/support/Failures.h"
+#include "tests/support/MemoryCatalog.h"
 #include "util/IOException.h"
 
 #include <cstring>
@@ -52,13 +54,10 @@ TEST(Response, DefaultIsEmptyAndIndexesAreChecked)
     const Response none;
     EXPECT_EQ(none.code, 0);
     EXPECT_EQ(none.payload.getLength(), 0u);
-    try {
-        none.at(0);
-        FAIL() << "no exception";
-    } catch (const zelutil::Exception& e) {
-        EXPECT_STREQ(e.what(), "buffer index out of range");
-        EXPECT_EQ(e.getCode(), -1);
-    }
+    const auto e = testsupport::failure<zelutil::Exception>([&] { none.at(0); });
+    ASSERT_TRUE(e);
+    EXPECT_STREQ(e->what(), "buffer index out of range");
+    EXPECT_EQ(e->getCode(), -1);
 
     const unsigned char bytes[] = {0x00, 0x04};
     Response error(0xFF, bytes, 2);
@@ -158,61 +157,10 @@ TEST(LinkException, IsAnIOExceptionAndCopiesWhole)
     }
 }
 
-// A message catalog in the .mo layout, made in memory: header entry plus the given pairs, sorted by key.
-std::vector<char> makeCatalog(std::vector<std::pair<std::string, std::string>> pairs)
-{
-    pairs.insert(pairs.begin(), {"", "Content-Type: text/plain; charset=UTF-8\n"});
-    const uint32_t n = static_cast<uint32_t>(pairs.size());
-    const uint32_t originals = 28, translations = originals + 8 * n;
-    uint32_t strings = translations + 8 * n;
-    std::vector<uint32_t> header = {0x950412de, 0, n, originals, translations, 0, 0};
-    std::vector<uint32_t> table;
-    std::string data;
-    for (int side = 0; side < 2; ++side) {
-        for (const auto& p : pairs) {
-            const std::string& s = side == 0 ? p.first : p.second;
-            table.push_back(static_cast<uint32_t>(s.size()));
-            table.push_back(strings + static_cast<uint32_t>(data.size()));
-            data += s;
-            data += '\0';
-        }
-    }
-    std::vector<char> out((header.size() + table.size()) * 4);
-    std::memcpy(out.data(), header.data(), header.size() * 4);
-    std::memcpy(out.data() + header.size() * 4, table.data(), table.size() * 4);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-class MemoryLoader : public wxTranslationsLoader {
-public:
-    explicit MemoryLoader(std::vector<char> catalog) : catalog_(std::move(catalog)) {}
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& lang) override
-    {
-        if (lang != "de")
-            return nullptr;
-        return wxMsgCatalog::CreateFromData(wxScopedCharBuffer::CreateNonOwned(catalog_.data(), catalog_.size()),
-                                            domain);
-    }
-    wxArrayString GetAvailableTranslations(const wxString&) const override
-    {
-        wxArrayString langs;
-        langs.push_back("de");
-        return langs;
-    }
-
-private:
-    std::vector<char> catalog_;
-};
-
 TEST(LinkException, TranslatedKindTextIsCarriedAsUTF8)
 {
     const std::string translated = "Schnittstellen-Firmware besch\xC3\xA4""digt";
-    auto* translations = new wxTranslations;
-    translations->SetLoader(new MemoryLoader(makeCatalog({{"Interface firmware is corrupt", translated}})));
-    translations->SetLanguage("de");
-    wxTranslations::Set(translations);
-    ASSERT_TRUE(translations->AddCatalog("messages"));
+    ASSERT_TRUE(testsupport::useGermanCatalog({{"Interface firmware is corrupt", translated}}));
 
     const CLinkException e(2);
     EXPECT_EQ(std::string(e.what()), translated);

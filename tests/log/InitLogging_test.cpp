@@ -96,7 +96,7 @@ TEST_F(InitLoggingTest, FolderThatCannotBeMadeLeavesTheRunWithoutLog)
 
     ASSERT_EQ(capturedRecords().size(), 1u);
     EXPECT_EQ(capturedRecords()[0].level, wxLOG_Error);
-    EXPECT_EQ(capturedRecords()[0].message, "Failed to create data directory!");
+    EXPECT_EQ(capturedRecords()[0].text, "Failed to create data directory!");
     EXPECT_EQ(dynamic_cast<wxLogWxStream*>(wxLog::GetActiveTarget()), nullptr);
     EXPECT_FALSE(wxDirExists(home + "/missing"));
 }

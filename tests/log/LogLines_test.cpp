@@ -152,7 +152,7 @@ TEST_F(LogLines, RecordsGoOnToThePreviousTargetWithTheElapsedCount)
 
     ASSERT_FALSE(capturedRecords().empty());
     EXPECT_EQ(capturedRecords().back().level, wxLOG_Warning);
-    EXPECT_EQ(capturedRecords().back().message, "7, hello");
+    EXPECT_EQ(capturedRecords().back().text, "7, hello");
 }
 
 TEST_F(LogLines, WorkerThreadRecordsAreWrittenOnTheNextFlush)

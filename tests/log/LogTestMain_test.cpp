@@ -8,34 +8,33 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/init.h>
-#include <wx/modalhook.h>
-#include <wx/msgdlg.h>
 
-std::vector<CapturedRecord>& capturedRecords()
+namespace {
+
+testsupport::BoxCatcher<>& boxCatcher()
 {
-    static std::vector<CapturedRecord> records;
+    static testsupport::BoxCatcher<> catcher(testsupport::OtherDialogs::Show, wxID_OK);
+    return catcher;
+}
+
+} // namespace
+
+std::vector<testsupport::LoggedRecord>& capturedRecords()
+{
+    static std::vector<testsupport::LoggedRecord> records;
     return records;
 }
 
-std::vector<CapturedBox>& capturedBoxes()
+std::vector<testsupport::CaughtBox>& capturedBoxes()
 {
-    static std::vector<CapturedBox> boxes;
-    return boxes;
+    return boxCatcher().boxes;
 }
 
 namespace {
 
-class CaptureLog : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        capturedRecords().push_back({level, msg.utf8_string()});
-    }
-};
-
 class TestTraits : public wxGUIAppTraits {
 public:
-    wxLog* CreateLogTarget() override { return new CaptureLog; }
+    wxLog* CreateLogTarget() override { return new testsupport::LogRecorder(capturedRecords()); }
 };
 
 class TestApp : public wxApp {
@@ -44,20 +43,6 @@ public:
 
 protected:
     wxAppTraits* CreateTraits() override { return new TestTraits; }
-};
-
-class BoxCatcher : public wxModalDialogHook {
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-            capturedBoxes().push_back(
-                {box->GetMessage().utf8_string(), box->GetTitle().utf8_string(), box->GetMessageDialogStyle()});
-            return wxID_OK;
-        }
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
 };
 
 class WxEnvironment : public ::testing::Environment {
@@ -70,24 +55,19 @@ public:
         static char name[] = "log_tests";
         static char* argv[] = {name, nullptr};
         int argc = 1;
-        const bool started = wxEntryStart(argc, argv);
-        if (!started)
-            toolkitStart.retry();
-        ASSERT_TRUE(started) << "the toolkit did not start (no display? run under xvfb-run)";
-        testsupport::ToolkitStart::started();
+        ASSERT_TRUE(toolkitStart.start(argc, argv)) << "the toolkit did not start (no display? run under xvfb-run)";
         ASSERT_TRUE(wxTheApp->CallOnInit());
-        boxCatcher.Register();
+        boxCatcher().Register();
     }
 
     void TearDown() override
     {
-        boxCatcher.Unregister();
+        boxCatcher().Unregister();
         wxEntryCleanup();
     }
 
 private:
     const testsupport::ToolkitStart& toolkitStart;
-    BoxCatcher boxCatcher;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/ImageLoader.h"
 
-#include "LogCapture.h"
+#include "tests/support/CapturingLog.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -97,12 +97,12 @@ TEST(ImageLoaderTest, EveryNameTheWindowsUseLoadsAtItsSize)
 {
     for (const ImageSize& expected : kImages) {
         SCOPED_TRACE(expected.name);
-        LogCapture log;
+        testsupport::CapturingLog log;
         const wxBitmap bitmap = platform::LoadImage(expected.name);
         ASSERT_TRUE(bitmap.IsOk());
         EXPECT_EQ(bitmap.GetWidth(), expected.width);
         EXPECT_EQ(bitmap.GetHeight(), expected.height);
-        EXPECT_TRUE(log.records().empty());
+        EXPECT_TRUE(log.records.empty());
 
         const wxImage image = platform::ImageLoader::Image(expected.name);
         ASSERT_TRUE(image.IsOk());
@@ -129,20 +129,20 @@ TEST(ImageLoaderTest, UnknownNameGivesEmptyBitmapAndLogsError)
     for (const char* name : unknown) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(platform::ImageLoader::Contains(name));
-        LogCapture log;
+        testsupport::CapturingLog log;
         const wxBitmap bitmap = platform::LoadImage(name);
         EXPECT_FALSE(bitmap.IsOk());
-        ASSERT_EQ(log.records().size(), 1u);
-        EXPECT_EQ(log.records()[0].level, wxLOG_Error);
-        EXPECT_NE(log.records()[0].message.Find(wxString::Format("\"%s\"", name)), wxNOT_FOUND);
+        ASSERT_EQ(log.records.size(), 1u);
+        EXPECT_EQ(log.records[0].level, wxLOG_Error);
+        EXPECT_NE(log.records[0].text.find("\"" + std::string(name) + "\""), std::string::npos);
     }
 }
 
 TEST(ImageLoaderTest, UnknownNameGivesInvalidImage)
 {
-    LogCapture log;
+    testsupport::CapturingLog log;
     EXPECT_FALSE(platform::ImageLoader::Image("menubutton_pressed").IsOk());
-    EXPECT_EQ(log.records().size(), 1u);
+    EXPECT_EQ(log.records.size(), 1u);
 }
 
 TEST(ImageLoaderTest, ContainsFindsFirstAndLastNames)

@@ -1,5 +1,6 @@
 #pragma once
 #include "tests/sim/Simulator.h"
+#include "tests/support/HidReports.h"
 #include "tests/support/VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,9 @@
 
 namespace vucansim {
 
-using Bytes = std::vector<uint8_t>;
-
-/// A framed output or input report of length L, written out field by field: [01][c][seq][N][data][zero pad].
-inline Bytes framedReport(int length, uint8_t count, uint8_t seq, uint8_t total, const Bytes& data)
-{
-    Bytes r(static_cast<size_t>(length), 0);
-    r[0] = 0x01;
-    r[1] = count;
-    r[2] = seq;
-    r[3] = total;
-    std::copy(data.begin(), data.end(), r.begin() + 4);
-    return r;
-}
-
-/// Bytes zero-padded to a length.
-inline Bytes padded(Bytes b, size_t length)
-{
-    b.resize(length, 0);
-    return b;
-}
+using testsupport::Bytes;
+using testsupport::framedReport;
+using testsupport::padded;
 
 /// A reset simulator on a virtual clock, and the hid_* calls that a host makes on it.
 class SimFixture : public ::testing::Test {

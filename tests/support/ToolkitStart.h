@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <wx/init.h>
 
 namespace testsupport {
 
@@ -42,6 +43,20 @@ public:
 
     /// After the toolkit started: programs that this one starts (death tests) get their own attempts.
     static void started() { unsetenv(attemptVariable); }
+
+    /// Starts the toolkit's GUI side, running the program again while the display resets; false, with a word on
+    /// stderr, when it cannot.
+    bool start(int& argc, char** argv) const
+    {
+        if (!wxEntryStart(argc, argv)) {
+            retry();
+            std::fprintf(stderr,
+                         "The toolkit could not start: these tests need a display (run them under xvfb-run).\n");
+            return false;
+        }
+        started();
+        return true;
+    }
 
 private:
     static constexpr const char* attemptVariable = "VUCAN_TEST_TOOLKIT_ATTEMPT";

@@ -1,9 +1,10 @@
 // The Diagnostics dialog against the simulated controller behind the real HID port.
 #include "app/Diagnostics.h"
 #include "app/VandorFrame.h"
-#include "platform/Catalogs.h"
 #include "link/CLinkException.h"
+#include "platform/Catalogs.h"
 #include "tests/sim/controller/CommandInjection.h"
+#include "tests/support/Failures.h"
 #include "tests/uiw/UiwTestSupport.h"
 #include "util/IOException.h"
 
@@ -404,7 +405,7 @@ TEST_P(DiagnosticsFailureTest, FailingReadEndsTheRefreshWhereTheDialogSays)
     dialog->RefreshMeasurements();
 
     // The link logs the rejected reply itself; what the dialog adds comes after it.
-    std::vector<CapturingLog::Record> own;
+    std::vector<testsupport::LoggedRecord> own;
     for (const auto& r : log.records) {
         if (r.text.find("Response received") == std::string::npos)
             own.push_back(r);
@@ -458,13 +459,7 @@ TEST_F(DiagnosticsTest, PortFailureReachesTheCaller)
     dialog->RefreshMeasurements();
     sim().unplug();
     CapturingLog log;
-    try {
-        dialog->RefreshMeasurements();
-        FAIL() << "no exception";
-    } catch (const qorcode::CLinkException& e) {
-        FAIL() << "a port failure is no link failure: " << e.what();
-    } catch (const zelutil::IOException&) {
-    }
+    ASSERT_TRUE(testsupport::plainFailure<zelutil::IOException>([&] { dialog->RefreshMeasurements(); }));
     for (const auto& r : log.records)
         EXPECT_EQ(std::string::npos, r.text.find("voltage failed")) << r.text;
     sim().plugIn();
@@ -542,19 +537,12 @@ TEST_F(DiagnosticsTest, ScreenshotWithLiveValues)
     }
     dialog->Update();
 
-    const wxSize size = dialog->GetClientSize();
-    wxBitmap shot(size);
-    {
-        wxClientDC screen(dialog);
-        wxMemoryDC memory(shot);
-        ASSERT_TRUE(memory.Blit(0, 0, size.x, size.y, &screen, 0, 0));
-    }
-    wxFileName::Mkdir(UIW_ARTIFACT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxString path = wxString(UIW_ARTIFACT_DIR) + "/diagnostics.png";
-    ASSERT_TRUE(shot.SaveFile(path, wxBITMAP_TYPE_PNG));
+    wxBitmap shot;
+    ASSERT_NO_FATAL_FAILURE(grabWindow(*dialog, shot));
+    ASSERT_NO_FATAL_FAILURE(saveArtifact(shot, "diagnostics.png"));
     // The panel is white where nothing is drawn.
     const wxImage image = shot.ConvertToImage();
-    EXPECT_EQ(255, image.GetRed(size.x - 2, size.y - 2));
+    EXPECT_EQ(255, image.GetRed(shot.GetWidth() - 2, shot.GetHeight() - 2));
 }
 
 } // namespace

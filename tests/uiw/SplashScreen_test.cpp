@@ -124,15 +124,9 @@ TEST_F(SplashScreenTest, Screenshot)
         wxYield();
         wxMilliSleep(20);
     }
-    const wxSize size = splash->GetClientSize();
-    wxBitmap shot(size);
-    {
-        wxClientDC window(splash);
-        wxMemoryDC memory(shot);
-        ASSERT_TRUE(memory.Blit(0, 0, size.x, size.y, &window, 0, 0));
-    }
-    wxFileName::Mkdir(UIW_ARTIFACT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    ASSERT_TRUE(shot.SaveFile(wxString(UIW_ARTIFACT_DIR) + "/splash.png", wxBITMAP_TYPE_PNG));
+    wxBitmap shot;
+    ASSERT_NO_FATAL_FAILURE(grabWindow(*splash, shot));
+    ASSERT_NO_FATAL_FAILURE(saveArtifact(shot, "splash.png"));
 }
 
 TEST_F(SplashScreenTest, CloseButtonEndsTheMainLoop)

@@ -50,14 +50,6 @@ bool pumpUntil(const std::function<bool()>& done)
 
 namespace {
 
-class CaptureLog : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
-    {
-        utiltest::logRecords().push_back({level, message.utf8_string()});
-    }
-};
-
 class TestApp : public wxAppConsole {
 public:
     bool OnInit() override { return true; }
@@ -73,7 +65,7 @@ public:
         int argc = 1;
         ASSERT_TRUE(wxEntryStart(argc, argv));
         ASSERT_TRUE(wxTheApp->CallOnInit());
-        delete wxLog::SetActiveTarget(new CaptureLog);
+        delete wxLog::SetActiveTarget(new testsupport::LogRecorder(utiltest::logRecords()));
         wxLog::SetLogLevel(wxLOG_Info);
         ASSERT_TRUE(platform::initCrypto());
         ASSERT_EQ(CURLE_OK, curl_global_init(CURL_GLOBAL_DEFAULT));

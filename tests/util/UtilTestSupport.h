@@ -1,5 +1,6 @@
 #pragma once
 // Shared by the library's tests: captured log records and a pump for the toolkit's pending events.
+#include "tests/support/CapturingLog.h"
 
 #include <functional>
 #include <string>
@@ -9,10 +10,7 @@
 namespace utiltest {
 
 /// One log record that reached the test's log target.
-struct LogRecord {
-    wxLogLevel level;
-    std::string text;
-};
+using LogRecord = testsupport::LoggedRecord;
 
 /// Records logged so far (worker-thread records arrive after flushLog()).
 std::vector<LogRecord>& logRecords();

@@ -25,6 +25,7 @@ public:
 
     /// Loads the RSA private key (PEM file, unencrypted); throws std::runtime_error when it cannot.
     explicit LogDecoder(const std::string& privateKeyPath);
+    /// Frees the key.
     ~LogDecoder();
     LogDecoder(const LogDecoder&) = delete;
     LogDecoder& operator=(const LogDecoder&) = delete;

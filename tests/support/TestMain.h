@@ -1,0 +1,53 @@
+#pragma once
+// The whole main of a test program, with the toolkit started as far as its tests need it.
+#include "tests/support/ToolkitStart.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+namespace testsupport {
+
+/// What a program whose tests open windows does around them.
+struct GuiTestSetup {
+    /// The application object; none: the one that wxIMPLEMENT_APP_NO_MAIN names.
+    std::function<wxAppConsole*()> makeApp;
+    /// Runs once the toolkit started, before the tests.
+    std::function<void()> started;
+    /// Runs after the tests, before the toolkit ends.
+    std::function<void()> finished;
+};
+
+/// Runs the tests inside a toolkit session with its GUI side (under xvfb-run when headless).
+inline int runGuiTests(int argc, char** argv, const GuiTestSetup& setup = {})
+{
+    const ToolkitStart toolkitStart(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery at build time) must work without a display.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    if (setup.makeApp)
+        wxApp::SetInstance(setup.makeApp());
+    if (!toolkitStart.start(argc, argv))
+        return 1;
+    if (setup.started)
+        setup.started();
+    const int result = RUN_ALL_TESTS();
+    if (setup.finished)
+        setup.finished();
+    wxEntryCleanup();
+    return result;
+}
+
+/// Runs the tests with the toolkit's base services only (translations, logging), no window.
+inline int runBaseTests(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    wxInitializer toolkit;
+    if (!toolkit.IsOk())
+        return 1;
+    return RUN_ALL_TESTS();
+}
+
+} // namespace testsupport
