@@ -1,59 +1,6 @@
-// Runs the frame tests inside a toolkit session with the test application object.
+// The main-window fixture shared by the window suites: fresh simulator, window and splash per test.
 #include "tests/frame/FrameFixture.h"
-#include "tests/support/TestMain.h"
-
-#include <wx/msgdlg.h>
-
-#include <string>
-
-VandorApp& wxGetApp()
-{
-    return *static_cast<VandorApp*>(wxApp::GetInstance());
-}
-
-namespace frametest {
-
-TestApp& app()
-{
-    return *static_cast<TestApp*>(wxApp::GetInstance());
-}
-
-BoxAnswerer& boxAnswerer()
-{
-    static BoxAnswerer answerer;
-    return answerer;
-}
-
-void BoxAnswerer::note(Box& box, wxMessageDialogBase&)
-{
-    const VandorFrame* frame = app().GetMainFrame();
-    box.timerRunning = frame && frame->IsTimerRunning();
-}
-
-} // namespace frametest
-
-namespace {
-
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE_AT(file.ToStdString().c_str(), line)
-        << "toolkit assertion in " << func.ToStdString() << ": " << cond.ToStdString() << " " << msg.ToStdString();
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    testsupport::GuiTestSetup setup;
-    setup.makeApp = [] { return new frametest::TestApp; };
-    setup.started = [] {
-        wxSetAssertHandler(FailOnAssert);
-        wxInitAllImageHandlers();
-        frametest::boxAnswerer().Register();
-    };
-    setup.finished = [] { frametest::boxAnswerer().Unregister(); };
-    return testsupport::runGuiTests(argc, argv, setup);
-}
+#include "tests/sim/controller/Controller.h"
 
 namespace frametest {
 
