@@ -99,6 +99,18 @@ TEST(CFTDILoadTest, MissingOrUnnamedLibraryFails)
     }
 }
 
+TEST(CFTDILoadTest, CallsBeforeLoadingAreRefused)
+{
+    FakeDriverLibrary fake;
+    fake.addDevice("A1", "Adapter A");
+    CFTDI driver;
+    const auto error = failure<IOException>([&] { driver.open(0); });
+    ASSERT_TRUE(error);
+    EXPECT_STREQ("Can't Find FT_Open", error->what());
+    driver.setVIDPID(0x0403, 0xC740);
+    EXPECT_TRUE(fake.state->calls.empty());
+}
+
 TEST(CFTDILoadTest, PathSettingIsCopiedNotKeptByPointer)
 {
     FakeDriverLibrary fake;

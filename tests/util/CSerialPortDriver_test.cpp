@@ -119,6 +119,18 @@ TEST_F(SerialDriverTest, OpenByDescriptionStoresTheDevicesSerialNumber)
     EXPECT_EQ("Adapter B", port.getDescription());
 }
 
+TEST(SerialDriverOptionalTest, OpenWithoutTheOptionalEntryPointsSkipsTheIdRegistration)
+{
+    testsupport::ScopedVirtualClock clock;
+    FakeDriverLibrary fake(FAKEFTDI_NO_OPTIONAL);
+    fake.addDevice("A1", "Adapter A");
+    CSerialPort port("USB0");
+    port.Open();
+    EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ((Calls{"FT_GetLibraryVersion", "FT_ListDevices null 0x80000000", "FT_Open 0"}),
+              Calls(fake.state->calls.begin(), fake.state->calls.begin() + 3));
+}
+
 TEST_F(SerialDriverTest, NoDeviceOrNoneOfTheProductFailsAndLeavesThePortClosed)
 {
     struct Case {
