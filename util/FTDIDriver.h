@@ -15,36 +15,44 @@ using Status = uint32_t;
 
 /// Status values that have texts of their own.
 enum StatusValue : Status {
-    kOk = 0,
-    kInvalidHandle = 1,
-    kDeviceNotFound = 2,
-    kDeviceNotOpened = 3,
-    kIoError = 4,
-    kInsufficientResources = 5,
-    kEepromWriteFailed = 12,
-    kInvalidRHandle = 23,
+    kOk = 0,                     ///< success
+    kInvalidHandle = 1,          ///< the handle names no open device
+    kDeviceNotFound = 2,         ///< no such device
+    kDeviceNotOpened = 3,        ///< the device could not be opened
+    kIoError = 4,                ///< transfer failed
+    kInsufficientResources = 5,  ///< the driver ran out of resources
+    kEepromWriteFailed = 12,     ///< EEPROM programming failed
+    kInvalidRHandle = 23,        ///< invalid handle (the driver's second code for it)
 };
 
 /// `listDevices` flag: only the number of devices.
 const Word32 kListNumberOnly = 0x80000000;
 /// `openEx` flag: the argument is a description text.
 const Word32 kOpenByDescription = 2;
-/// Purge masks.
+/// Purge mask: the receive buffer.
 const Word32 kPurgeRx = 1;
+/// Purge mask: the transmit buffer.
 const Word32 kPurgeTx = 2;
 /// Flow control off.
 const uint16_t kFlowNone = 0;
-/// Data characteristics.
+/// One stop bit.
 const unsigned char kStopBits1 = 0;
+/// Two stop bits.
 const unsigned char kStopBits2 = 2;
+/// No parity.
 const unsigned char kParityNone = 0;
+/// Odd parity.
 const unsigned char kParityOdd = 1;
+/// Even parity.
 const unsigned char kParityEven = 2;
 
-/// Text sizes the driver writes into the caller's buffers, terminator included.
+/// Size of the manufacturer text the driver writes into the caller's buffer, terminator included.
 const size_t kManufacturerSize = 32;
+/// Size of the manufacturer id text, terminator included.
 const size_t kManufacturerIdSize = 16;
+/// Size of a description text, terminator included.
 const size_t kDescriptionSize = 64;
+/// Size of a serial-number text, terminator included.
 const size_t kSerialNumberSize = 16;
 
 /// The whole EEPROM program-data record as the driver fills it; the driver writes every byte of it.
@@ -67,13 +75,13 @@ static_assert(sizeof(ProgramData) == kProgramDataSize, "the driver writes the wh
 
 /// One record of the driver's device list.
 struct DeviceListNode {
-    Word32 flags;
-    Word32 type;
-    Word32 id;
-    Word32 locationId;
-    char serialNumber[kSerialNumberSize];
-    char description[kDescriptionSize];
-    Handle handle;
+    Word32 flags;                         ///< the driver's state bits
+    Word32 type;                          ///< chip type
+    Word32 id;                            ///< vendor id in the high half, product id in the low half
+    Word32 locationId;                    ///< USB location
+    char serialNumber[kSerialNumberSize]; ///< zero-terminated
+    char description[kDescriptionSize];   ///< zero-terminated
+    Handle handle;                        ///< the device's handle when open
 };
 static_assert(sizeof(void*) != 8 || sizeof(DeviceListNode) == 104, "the driver's record layout");
 

@@ -1,3 +1,4 @@
+// FTDI driver access against the fake driver libraries: loading, every wrapper, EEPROM and chip id.
 #include "tests/support/Failures.h"
 #include "tests/util/FakeDriverLibrary.h"
 #include "tests/util/UtilTestSupport.h"
