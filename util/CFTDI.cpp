@@ -76,14 +76,12 @@ std::string executableFolder()
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-template <typename Fn>
-void resolve(void* library, const char* name, Fn& slot)
+template <typename Fn> void resolve(void* library, const char* name, Fn& slot)
 {
     slot = reinterpret_cast<Fn>(dlsym(library, name));
 }
 
-template <typename Fn>
-void resolveRequired(void* library, const char* name, Fn& slot)
+template <typename Fn> void resolveRequired(void* library, const char* name, Fn& slot)
 {
     resolve(library, name, slot);
     if (!slot)
@@ -91,8 +89,7 @@ void resolveRequired(void* library, const char* name, Fn& slot)
 }
 
 // Calling an entry point that was never resolved would jump to null.
-template <typename Fn>
-Fn need(Fn fn, const char* name)
+template <typename Fn> Fn need(Fn fn, const char* name)
 {
     if (!fn)
         throw IOException(wxString("Can't Find ") + name, -1);
@@ -113,7 +110,9 @@ void checkWithText(Status status, const wxString& format)
 
 } // namespace
 
-CFTDI::CFTDI() : entry(new EntryPoints), driverLibrary(nullptr), chipIdLibrary(nullptr), currentDevice(nullptr) {}
+CFTDI::CFTDI() : entry(new EntryPoints), driverLibrary(nullptr), chipIdLibrary(nullptr), currentDevice(nullptr)
+{
+}
 
 CFTDI::~CFTDI()
 {
@@ -293,9 +292,9 @@ int CFTDI::write(Handle handle, const unsigned char* data, int length)
     if (length < 0)
         throw IOException(wxString::Format(_("Failed to write to device: %s"), statusText(kIoError)), -1);
     Word32 written = 0;
-    checkWithText(need(entry->write, "FT_Write")(handle, const_cast<unsigned char*>(data),
-                                                 static_cast<Word32>(length), &written),
-                  _("Failed to write to device: %s"));
+    checkWithText(
+        need(entry->write, "FT_Write")(handle, const_cast<unsigned char*>(data), static_cast<Word32>(length), &written),
+        _("Failed to write to device: %s"));
     return static_cast<int>(written);
 }
 
@@ -313,8 +312,7 @@ int CFTDI::read(unsigned char* buffer, unsigned int length)
 
 void CFTDI::setTimeouts(Handle handle, int readMs, int writeMs)
 {
-    check(need(entry->setTimeouts, "FT_SetTimeouts")(handle, static_cast<Word32>(readMs),
-                                                     static_cast<Word32>(writeMs)),
+    check(need(entry->setTimeouts, "FT_SetTimeouts")(handle, static_cast<Word32>(readMs), static_cast<Word32>(writeMs)),
           _("Failed to set timeouts"));
 }
 
@@ -360,15 +358,13 @@ void CFTDI::readEEPROMData(ProgramData& data)
 Word32 CFTDI::getQueueStatus()
 {
     Word32 queued = 0;
-    check(need(entry->getQueueStatus, "FT_GetQueueStatus")(currentDevice, &queued),
-          _("Failed to get queue status"));
+    check(need(entry->getQueueStatus, "FT_GetQueueStatus")(currentDevice, &queued), _("Failed to get queue status"));
     return queued;
 }
 
 void CFTDI::getDeviceInfo(Word32* type, Word32* id, char* serialNumber, char* description, void* reserved)
 {
-    check(need(entry->getDeviceInfo, "FT_GetDeviceInfo")(currentDevice, type, id, serialNumber, description,
-                                                         reserved),
+    check(need(entry->getDeviceInfo, "FT_GetDeviceInfo")(currentDevice, type, id, serialNumber, description, reserved),
           "Failed to get USB device info");
 }
 

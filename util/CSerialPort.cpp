@@ -26,9 +26,9 @@ struct BaudEntry {
 
 // 57600 and 230400 have speeds of their own; only rates without one fall back to 38400.
 const BaudEntry kBaudTable[] = {
-    {110, B110},     {150, B150},     {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},   {1800, B1800},   {2400, B2400},     {4800, B4800},     {9600, B9600},
-    {19200, B19200}, {38400, B38400}, {57600, B57600},   {115200, B115200}, {230400, B230400},
+    {110, B110},     {150, B150},     {200, B200},     {300, B300},       {600, B600},
+    {1200, B1200},   {1800, B1800},   {2400, B2400},   {4800, B4800},     {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
 speed_t speedFor(unsigned int rate)
@@ -48,8 +48,14 @@ std::string fieldText(const char* field, size_t size)
 } // namespace
 
 CSerialPort::CSerialPort(const char* portName)
-    : open(false), hasName(false), deviceIndex(0), fd(-1), device(nullptr), wordLength(8),
-      stopBitsValue(ftdi::kStopBits1), parityValue(ftdi::kParityNone)
+    : open(false),
+      hasName(false),
+      deviceIndex(0),
+      fd(-1),
+      device(nullptr),
+      wordLength(8),
+      stopBitsValue(ftdi::kStopBits1),
+      parityValue(ftdi::kParityNone)
 {
     setPortName(portName);
 }
@@ -342,8 +348,7 @@ int CSerialPort::Write(const unsigned char* data, int length)
     return static_cast<int>(::write(fd, data, static_cast<size_t>(length)));
 }
 
-template <typename Change>
-void CSerialPort::changeAttributes(const char* failure, Change change)
+template <typename Change> void CSerialPort::changeAttributes(const char* failure, Change change)
 {
     termios attributes{};
     if (tcgetattr(fd, &attributes) != 0)

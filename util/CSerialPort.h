@@ -86,8 +86,7 @@ private:
     void scanDevices(int count, bool& deviceOpened);
     void configureDriver();
     void requireOpen() const;
-    template <typename Change>
-    void changeAttributes(const char* failure, Change change);
+    template <typename Change> void changeAttributes(const char* failure, Change change);
     void applyDataCharacteristics();
 
     bool open;

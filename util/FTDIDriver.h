@@ -15,14 +15,14 @@ using Status = uint32_t;
 
 /// Status values that have texts of their own.
 enum StatusValue : Status {
-    kOk = 0,                     ///< success
-    kInvalidHandle = 1,          ///< the handle names no open device
-    kDeviceNotFound = 2,         ///< no such device
-    kDeviceNotOpened = 3,        ///< the device could not be opened
-    kIoError = 4,                ///< transfer failed
-    kInsufficientResources = 5,  ///< the driver ran out of resources
-    kEepromWriteFailed = 12,     ///< EEPROM programming failed
-    kInvalidRHandle = 23,        ///< invalid handle (the driver's second code for it)
+    kOk = 0,                    ///< success
+    kInvalidHandle = 1,         ///< the handle names no open device
+    kDeviceNotFound = 2,        ///< no such device
+    kDeviceNotOpened = 3,       ///< the device could not be opened
+    kIoError = 4,               ///< transfer failed
+    kInsufficientResources = 5, ///< the driver ran out of resources
+    kEepromWriteFailed = 12,    ///< EEPROM programming failed
+    kInvalidRHandle = 23,       ///< invalid handle (the driver's second code for it)
 };
 
 /// `listDevices` flag: only the number of devices.
@@ -60,15 +60,15 @@ const size_t kProgramDataSize = 512;
 
 /// EEPROM program data: the fields we use, then the rest of the driver's record.
 struct ProgramData {
-    Word32 signature1;     ///< 0x00000000 in a request
-    Word32 signature2;     ///< 0xFFFFFFFF in a request
-    Word32 version;        ///< record version asked for
-    uint16_t vendorId;     ///< USB vendor id stored in the EEPROM
-    uint16_t productId;    ///< USB product id stored in the EEPROM
-    char* manufacturer;    ///< caller's buffer of kManufacturerSize
-    char* manufacturerId;  ///< caller's buffer of kManufacturerIdSize
-    char* description;     ///< caller's buffer of kDescriptionSize
-    char* serialNumber;    ///< caller's buffer of kSerialNumberSize
+    Word32 signature1;                                             ///< 0x00000000 in a request
+    Word32 signature2;                                             ///< 0xFFFFFFFF in a request
+    Word32 version;                                                ///< record version asked for
+    uint16_t vendorId;                                             ///< USB vendor id stored in the EEPROM
+    uint16_t productId;                                            ///< USB product id stored in the EEPROM
+    char* manufacturer;                                            ///< caller's buffer of kManufacturerSize
+    char* manufacturerId;                                          ///< caller's buffer of kManufacturerIdSize
+    char* description;                                             ///< caller's buffer of kDescriptionSize
+    char* serialNumber;                                            ///< caller's buffer of kSerialNumberSize
     unsigned char rest[kProgramDataSize - 16 - 4 * sizeof(char*)]; ///< fields we do not read
 };
 static_assert(sizeof(ProgramData) == kProgramDataSize, "the driver writes the whole record");

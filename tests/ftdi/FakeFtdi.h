@@ -21,7 +21,7 @@ struct Device {
     std::string serialNumber;
     std::string description;
     uint16_t vendorId = 0x0403;
-    uint16_t productId = 0xC740; ///< as stored in the EEPROM
+    uint16_t productId = 0xC740;          ///< as stored in the EEPROM
     zelutil::ftdi::Status openStatus = 0; ///< what FT_Open of this index answers
     uint32_t chipId = 0;
     uint16_t eepromWords[128] = {};

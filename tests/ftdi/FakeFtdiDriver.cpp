@@ -217,8 +217,7 @@ Status FT_SetUSBParameters(Handle handle, Word32 inSize, Word32 outSize)
     return recordOn("FT_SetUSBParameters", handle, device, std::to_string(inSize) + " " + std::to_string(outSize));
 }
 
-Status FT_SetDataCharacteristics(Handle handle, unsigned char wordLength, unsigned char stopBits,
-                                 unsigned char parity)
+Status FT_SetDataCharacteristics(Handle handle, unsigned char wordLength, unsigned char stopBits, unsigned char parity)
 {
     Device* device = nullptr;
     return recordOn("FT_SetDataCharacteristics", handle, device,
@@ -228,9 +227,9 @@ Status FT_SetDataCharacteristics(Handle handle, unsigned char wordLength, unsign
 Status FT_EE_Read(Handle handle, ProgramData* data)
 {
     Device* device = nullptr;
-    const Status status = recordOn("FT_EE_Read", handle, device,
-                                   hex(data->signature1) + " " + hex(data->signature2) + " " +
-                                       std::to_string(data->version));
+    const Status status =
+        recordOn("FT_EE_Read", handle, device,
+                 hex(data->signature1) + " " + hex(data->signature2) + " " + std::to_string(data->version));
     if (status != kOk)
         return status;
     // A driver fills its whole record, however much of it the caller declared.

@@ -185,8 +185,7 @@ TEST_F(CFTDITest, EveryWrapperThrowsItsTextOnAFailingStatus)
          "Failed to set timeouts"},
         {"FT_ResetDevice", 4, [](CFTDI& d) { d.resetDevice(d.getCurrentDevice()); }, "Failed to reset device"},
         {"FT_Purge", 4, [](CFTDI& d) { d.purge(ftdi::kPurgeRx); }, "Failed to purge device"},
-        {"FT_SetBaudRate", 4, [](CFTDI& d) { d.setBaudRate(d.getCurrentDevice(), 9600); },
-         "Failed to set baudrate"},
+        {"FT_SetBaudRate", 4, [](CFTDI& d) { d.setBaudRate(d.getCurrentDevice(), 9600); }, "Failed to set baudrate"},
         {"FT_SetDataCharacteristics", 4, [](CFTDI& d) { d.setDataCharacteristics(d.getCurrentDevice(), 8, 0, 0); },
          "Failed to set data characteristics"},
         {"FT_SetFlowControl", 4, [](CFTDI& d) { d.setFlowControl(d.getCurrentDevice(), 0, 0, 0); },
@@ -212,8 +211,7 @@ TEST_F(CFTDITest, EveryWrapperThrowsItsTextOnAFailingStatus)
          "Failed to program EEPROM: EEPROM Write failed"},
         {"FT_GetLibraryVersion", 4, [](CFTDI& d) { d.getLibraryVersion(); }, "Failed to get library version"},
         {"FT_GetDriverVersion", 4, [](CFTDI& d) { d.getDriverVersion(); }, "Failed to get driver version"},
-        {"FT_CreateDeviceInfoList", 4, [](CFTDI& d) { d.createDeviceInfoList(); },
-         "Failed to create device info list"},
+        {"FT_CreateDeviceInfoList", 4, [](CFTDI& d) { d.createDeviceInfoList(); }, "Failed to create device info list"},
         {"FT_GetDeviceInfoList", 4,
          [&](CFTDI& d) {
              ftdi::Word32 count = 2;

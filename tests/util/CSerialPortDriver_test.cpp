@@ -77,8 +77,9 @@ TEST_F(SerialDriverTest, ScanWithSerialFilterInspectsAndClosesTheFirstThenTakesT
     port.setSerialNumber("B2");
     port.Open();
 
-    EXPECT_EQ(joined(joined(kLoadAndCount, {"FT_Open 0", "FT_EE_Read #0 0x0000 0xFFFFFFFF 2", "FT_Close #0",
-                                            "FT_Open 1", "FT_EE_Read #1 0x0000 0xFFFFFFFF 2"}),
+    EXPECT_EQ(joined(joined(kLoadAndCount,
+                            {"FT_Open 0", "FT_EE_Read #0 0x0000 0xFFFFFFFF 2", "FT_Close #0", "FT_Open 1",
+                             "FT_EE_Read #1 0x0000 0xFFFFFFFF 2"}),
                      configuration("#1")),
               calls());
     EXPECT_TRUE(port.isOpen());
@@ -99,8 +100,9 @@ TEST_F(SerialDriverTest, ScanSkipsDevicesThatFailToOpenOrAreAnotherProduct)
     fake.addDevice("C3", "Other product").productId = 0x6001;
     fake.addDevice("D4", "Adapter D");
     port.Open();
-    EXPECT_EQ(joined(joined(kLoadAndCount, {"FT_Open 0", "FT_Open 1", "FT_EE_Read #1 0x0000 0xFFFFFFFF 2",
-                                            "FT_Close #1", "FT_Open 2", "FT_EE_Read #2 0x0000 0xFFFFFFFF 2"}),
+    EXPECT_EQ(joined(joined(kLoadAndCount,
+                            {"FT_Open 0", "FT_Open 1", "FT_EE_Read #1 0x0000 0xFFFFFFFF 2", "FT_Close #1", "FT_Open 2",
+                             "FT_EE_Read #2 0x0000 0xFFFFFFFF 2"}),
                      configuration("#2")),
               calls());
     EXPECT_EQ(2, port.getDeviceIndex());
@@ -172,23 +174,34 @@ TEST_F(SerialDriverTest, FailedOpenReleasesDeviceAndDriverSoTheNextOpenWorks)
     const Case cases[] = {
         {"driver library missing",
          [] { zelutil::CFTDI::setLibraryPath(L"/nonexistent/librw305usb.so"); },
-         "No supported USB Driver dll found", {}},
+         "No supported USB Driver dll found",
+         {}},
         {"open by description fails",
          [this] {
              port.setDescription("Adapter B");
              fake.state->failures = {{"FT_OpenEx", 2}};
          },
-         "Failed to open device: Device not found", {}},
+         "Failed to open device: Device not found",
+         {}},
         {"device info after open by description fails",
          [this] {
              port.setDescription("Adapter B");
              fake.state->failures = {{"FT_GetDeviceInfo", 4}};
          },
-         "Failed to get USB device info", {"FT_Close #1"}},
-        {"EEPROM read fails", [this] { fake.state->failures = {{"FT_EE_Read", 4}}; }, "Failed to read eeprom",
+         "Failed to get USB device info",
+         {"FT_Close #1"}},
+        {"EEPROM read fails",
+         [this] {
+             fake.state->failures = {{"FT_EE_Read", 4}};
+         },
+         "Failed to read eeprom",
          {"FT_Close #0"}},
-        {"configuration step fails", [this] { fake.state->failures = {{"FT_SetLatencyTimer", 4}}; },
-         "Failed to set latency timer: FTDI IO error", {"FT_Close #0"}},
+        {"configuration step fails",
+         [this] {
+             fake.state->failures = {{"FT_SetLatencyTimer", 4}};
+         },
+         "Failed to set latency timer: FTDI IO error",
+         {"FT_Close #0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -174,10 +174,9 @@ TEST_F(SerialTerminalTest, LineSettingsAsATable)
 TEST_F(SerialTerminalTest, BaudRateTable)
 {
     const std::pair<unsigned int, speed_t> cases[] = {
-        {110, B110},       {150, B150},       {200, B200},   {300, B300},     {600, B600},
-        {1200, B1200},     {1800, B1800},     {2400, B2400}, {4800, B4800},   {9600, B9600},
-        {19200, B19200},   {38400, B38400},   {57600, B57600}, {115200, B115200}, {230400, B230400},
-        {250000, B38400},  {14400, B38400},   {0, B38400},
+        {110, B110},     {150, B150},       {200, B200},       {300, B300},      {600, B600},     {1200, B1200},
+        {1800, B1800},   {2400, B2400},     {4800, B4800},     {9600, B9600},    {19200, B19200}, {38400, B38400},
+        {57600, B57600}, {115200, B115200}, {230400, B230400}, {250000, B38400}, {14400, B38400}, {0, B38400},
     };
     port.Open();
     for (const auto& c : cases) {
@@ -333,8 +332,8 @@ TEST_F(SerialTerminalTest, DestroyingAnOpenPortClosesIt)
 TEST(SerialPortTest, PortKindAndErrorText)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"USB0", "USB"},       {"usb0", "USB"},         {"uSb0", "USB"},
-        {"USB1", "serial port"}, {"usb0x", "serial port"}, {"/dev/ttyS0", "serial port"},
+        {"USB0", "USB"},          {"usb0", "USB"},          {"uSb0", "USB"},
+        {"USB1", "serial port"},  {"usb0x", "serial port"}, {"/dev/ttyS0", "serial port"},
         {nullptr, "serial port"},
     };
     for (const auto& c : cases) {
