@@ -291,6 +291,10 @@ TEST_F(SerialDriverTest, CloseReleasesTheDeviceAndKeepsTheFiltersForTheNextOpen)
     port.Close();
     port.Close();
     EXPECT_FALSE(port.isOpen());
+    // The closed port reaches neither the deleted driver nor any descriptor.
+    unsigned char byte = 0;
+    EXPECT_EQ(-1, port.Read(&byte, 1));
+    EXPECT_EQ(-1, port.Write(&byte, 1));
     EXPECT_EQ(Calls{"FT_Close #1"}, calls());
     EXPECT_EQ("B2", port.getSerialNumber());
 
