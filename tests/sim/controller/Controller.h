@@ -62,6 +62,9 @@ public:
     void inject(const CommandInjection& injection);
     /// Removes every command fault.
     void clearInjections();
+    /// Answers a request as the frame dispatch does (counted, injections applied); nothing when no command of
+    /// the table takes it.
+    std::optional<Frame> answer(const Frame& request);
     /// Requests of this type and code received since the last attach.
     unsigned requests(uint8_t type, uint8_t code) const;
 
