@@ -2,6 +2,7 @@
 
 #include "tests/sim/Simulator.h"
 #include "tests/sim/controller/Controller.h"
+#include "tests/sim/controller/ControllerEnvironment.h"
 #include "tests/sim/controller/Reply.h"
 #include "tests/sim/controller/XModemReceiver.h"
 
@@ -182,6 +183,64 @@ void Bootloader::enter(Simulator& sim, BootState::Mode mode)
         sim.setIdleOutput({boot.startRequest}, boot.startIntervalMillis, boot.startIntervalMillis);
     else
         sim.setIdleOutput({}, 0, 0);
+}
+
+const std::vector<std::string>& Bootloader::settingNames()
+{
+    static const std::vector<std::string> names{"VUCAN_SIM_BOOT", "VUCAN_SIM_REBOOT_MS", "VUCAN_SIM_XMODEM_FAULT"};
+    return names;
+}
+
+bool Bootloader::applySetting(const std::string& name, const std::string& value, ControllerState& state)
+{
+    BootState& boot = state.boot;
+    if (name == "VUCAN_SIM_BOOT") {
+        if (value != "application" && value != "bootloader" && value != "empty")
+            return false;
+        boot.mode = value == "application" ? BootState::Mode::Application : BootState::Mode::Bootloader;
+        boot.applicationValid = value != "empty";
+        return true;
+    }
+    if (name == "VUCAN_SIM_REBOOT_MS") {
+        const auto ms = ControllerEnvironment::number(value);
+        if (!ms || *ms < 0)
+            return false;
+        boot.rebootMillis = *ms;
+        return true;
+    }
+    if (name != "VUCAN_SIM_XMODEM_FAULT")
+        return false;
+    const size_t at = value.find('@');
+    const std::string kind = value.substr(0, at);
+    unsigned after = 0;
+    if (at != std::string::npos) {
+        const auto n = ControllerEnvironment::number(value.substr(at + 1));
+        if (!n || *n < 0 || (kind != "cancel" && kind != "unplug"))
+            return false;
+        after = static_cast<unsigned>(*n);
+    }
+    static const struct {
+        const char* name;
+        BootState::Fault fault;
+    } kFaults[] = {{"nak", BootState::Fault::NakEveryBlock}, {"cancel", BootState::Fault::Cancel},
+                   {"nostart", BootState::Fault::NoStart},   {"noeot", BootState::Fault::NoEotAck},
+                   {"unplug", BootState::Fault::Unplug}};
+    for (const auto& f : kFaults) {
+        if (kind == f.name) {
+            boot.fault = f.fault;
+            boot.faultAfterBlocks = after;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Bootloader::settingApplied(Simulator& sim, const std::string& name)
+{
+    if (name == "VUCAN_SIM_BOOT" || name == "VUCAN_SIM_XMODEM_FAULT")
+        enter(sim, bootState().mode);
+    else if (name == "VUCAN_SIM_REBOOT_MS")
+        sim.setResetAbsentMillis(bootState().rebootMillis);
 }
 
 } // namespace vucansim

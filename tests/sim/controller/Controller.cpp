@@ -171,14 +171,20 @@ void Controller::configureFromEnvironment()
 
 bool Controller::configure(const std::string& name, const std::string& value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ControllerState next = state_;
-    std::vector<CommandInjection> added;
-    if (!ControllerEnvironment::apply(name, value, next, added))
-        return false;
-    state_ = next;
-    for (const CommandInjection& inj : added)
-        injections_.push_back({inj, requests_[key(inj.type, inj.code)]});
+    Simulator* sim;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ControllerState next = state_;
+        std::vector<CommandInjection> added;
+        if (!ControllerEnvironment::apply(name, value, next, added))
+            return false;
+        state_ = next;
+        for (const CommandInjection& inj : added)
+            injections_.push_back({inj, requests_[key(inj.type, inj.code)]});
+        sim = sim_;
+    }
+    if (sim)
+        Bootloader::settingApplied(*sim, name);
     return true;
 }
 
