@@ -138,6 +138,7 @@ wxStaticText* PanelBase::CreateHeaderTitle(wxWindow* header, long id, const wxSt
     wxFont bold = GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     title->SetFont(bold);
+    title->SetInitialSize(); // measured again in the bold font
     return title;
 }
 
