@@ -138,7 +138,9 @@ wxStaticText* PanelBase::CreateHeaderTitle(wxWindow* header, long id, const wxSt
     wxFont bold = GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     title->SetFont(bold);
-    title->SetInitialSize(); // measured again in the bold font
+    // Measured in the bold font: the size taken at creation was the normal font's.
+    const wxSize extent = title->GetTextExtent(text);
+    title->SetMinSize(wxSize(extent.x + 2, extent.y + 2));
     return title;
 }
 
