@@ -4,33 +4,11 @@
 # again by the panels built after the controller was unplugged and plugged back in.
 # Arguments: program, simulator library, logdecode, private key, xwin, artifact folder.
 set -euo pipefail
-if [ $# -ne 6 ]; then
-  echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
-  exit 2
-fi
-program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6
-
-# A display of our own, so the test runs the same with or without one.
-if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
-  export VUCAN_E2E_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-title="QOR vuCAN Configuration Tool"
-home=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$home"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
-  exit 1
-}
+source "$(dirname "$0")/harness.sh"
+# A folder of its own: the other scripts clear theirs.
+artifacts=$artifacts/panels
 mkdir -p "$artifacts"
-rm -f "$artifacts"/panels-*.png
+rm -f "$artifacts"/*.png
 
 # Stored filters that the configuration reads as output assignment 0 to 3 (filter 44 A, filter 3 E, filter 43 E).
 assignment_filters() {
@@ -120,10 +98,12 @@ done
 echo plug >"$home/control"
 wait_banner_hidden || fail "the controller did not connect again"
 sleep 0.5
-[ "$("$xwin" pixel "$title" $x $y)" = "255 106 33" ] || fail "the panel built after the reconnection does not show the option on"
+[ "$("$xwin" pixel "$title" $x $y)" = "255 106 33" ] ||
+  fail "the panel built after the reconnection does not show the option on"
 "$xwin" shot "$title" "$artifacts/panels-after-replug.png" || fail "no screenshot after the reconnection"
 stop
 "$logdecode" "$key" "$home"/.vucan-config/vuCANconfig-*.log >"$home/records" || fail "the log does not decode"
 connections=$(grep -c "Successfully connected to device" "$home/records" || true)
 [ "$connections" -eq 2 ] || fail "expected two connections in the log, found $connections"
-echo "after unplug and replug the panels were built again and show the stored option; screenshot in $artifacts/panels-after-replug.png"
+echo "after unplug and replug the panels were built again and show the stored option;" \
+  "screenshot in $artifacts/panels-after-replug.png"
