@@ -59,11 +59,11 @@ BrakePanel::BrakePanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSiz
               1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* levels = new wxBoxSizer(wxVERTICAL);
     tail = std::make_unique<LevelRow>(
-        this, LevelRowSpec{ID_STATICBITMAP10, "ID_STATICBITMAP10", "tail_on_bitmap", "tail_off_bitmap", false,
+        this, LevelRowSetup{ID_STATICBITMAP10, "ID_STATICBITMAP10", "tail_on_bitmap", "tail_off_bitmap", false,
                            ID_TAILSLIDER, "ID_TAILSLIDER", 10, 0, ID_STATICTEXT59, "ID_STATICTEXT59", 50, 10, "%i %%"});
     levels->Add(tail->LineWithCaption(this, ID_STATICTEXT52, _("Rear Light"), wxT("ID_STATICTEXT52")), 1, wxEXPAND, 0);
     brake = std::make_unique<LevelRow>(
-        this, LevelRowSpec{ID_STATICBITMAP13, "ID_STATICBITMAP13", "brake_on_bitmap", "brake_off_bitmap", true,
+        this, LevelRowSetup{ID_STATICBITMAP13, "ID_STATICBITMAP13", "brake_on_bitmap", "brake_off_bitmap", true,
                            ID_BRAKESLIDER, "ID_BRAKESLIDER", 10, 10, ID_STATICTEXT60, "ID_STATICTEXT60", 50, 10,
                            "%i %%"});
     levels->Add(brake->LineWithCaption(this, ID_STATICTEXT53, _("Brake Light"), wxT("ID_STATICTEXT53")), 1, wxEXPAND,
@@ -72,7 +72,7 @@ BrakePanel::BrakePanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSiz
     body->Add(left, 3, wxEXPAND, 0);
 
     modes = std::make_unique<BrakeModes>(
-        this, BrakeModeSpec{{ID_CUSTOMRADIO4, ID_CUSTOMRADIO1, ID_CUSTOMRADIO2, ID_CUSTOMRADIO3, ID_CUSTOMRADIO5},
+        this, BrakeModeSetup{{ID_CUSTOMRADIO4, ID_CUSTOMRADIO1, ID_CUSTOMRADIO2, ID_CUSTOMRADIO3, ID_CUSTOMRADIO5},
                             {"ID_CUSTOMRADIO4", "ID_CUSTOMRADIO1", "ID_CUSTOMRADIO2", "ID_CUSTOMRADIO3",
                              "ID_CUSTOMRADIO5"},
                             {ID_STATICTEXT63, ID_STATICTEXT41, ID_STATICTEXT42, ID_STATICTEXT61, ID_STATICTEXT6},
