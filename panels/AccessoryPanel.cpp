@@ -43,7 +43,7 @@ AccessoryPanel::AccessoryPanel(wxWindow* parent, wxWindowID, const wxPoint&, con
               1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     timeout = std::make_unique<LevelRow>(
         this, LevelRowSetup{ID_STATICBITMAP11, "ID_STATICBITMAP11", "timer_on_bitmap", "timer_off_bitmap", true,
-                           ID_SLIDER7, "ID_SLIDER7", 30, 10, ID_STATICTEXT51, "ID_STATICTEXT51", 40, 1, "%i s"});
+                            ID_SLIDER7, "ID_SLIDER7", 30, 10, ID_STATICTEXT51, "ID_STATICTEXT51", 40, 1, "%i s"});
     wxSizer* row = timeout->LineWithCaption(this, ID_STATICTEXT70, _("Time-out"), wxT("ID_STATICTEXT70"));
     left->Add(row, 2, wxALIGN_CENTER_VERTICAL, 0);
     body->Add(left, 3, wxEXPAND, 0);

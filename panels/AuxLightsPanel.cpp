@@ -102,20 +102,20 @@ AuxLightsPanel::AuxLightsPanel(wxWindow* parent, wxWindowID, const wxPoint&, con
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* lights = new wxBoxSizer(wxVERTICAL);
-    levels[LOW_DAY] = std::make_unique<LevelRow>(this, LevelSetup(ID_STATICBITMAP1, "ID_STATICBITMAP1", true, ID_SLIDER1,
-                                                                 "ID_SLIDER1", 5, ID_STATICTEXT43, "ID_STATICTEXT43"));
-    levels[LOW_NIGHT] = std::make_unique<LevelRow>(
-        this, LevelSetup(ID_STATICBITMAP2, "ID_STATICBITMAP2", false, ID_SLIDER2, "ID_SLIDER2", 2, ID_STATICTEXT48,
-                        "ID_STATICTEXT48"));
+    levels[LOW_DAY] =
+        std::make_unique<LevelRow>(this, LevelSetup(ID_STATICBITMAP1, "ID_STATICBITMAP1", true, ID_SLIDER1,
+                                                    "ID_SLIDER1", 5, ID_STATICTEXT43, "ID_STATICTEXT43"));
+    levels[LOW_NIGHT] =
+        std::make_unique<LevelRow>(this, LevelSetup(ID_STATICBITMAP2, "ID_STATICBITMAP2", false, ID_SLIDER2,
+                                                    "ID_SLIDER2", 2, ID_STATICTEXT48, "ID_STATICTEXT48"));
     lights->Add(BuildBeamPart(ID_STATICBITMAP5, "ID_STATICBITMAP5", "low_beam", LOW_DAY, LOW_NIGHT), 1, wxEXPAND, 0);
-    levels[HIGH_DAY] = std::make_unique<LevelRow>(
-        this, LevelSetup(ID_STATICBITMAP3, "ID_STATICBITMAP3", true, ID_SLIDER3, "ID_SLIDER3", 10, ID_STATICTEXT49,
-                        "ID_STATICTEXT49"));
-    levels[HIGH_NIGHT] = std::make_unique<LevelRow>(
-        this, LevelSetup(ID_STATICBITMAP4, "ID_STATICBITMAP4", false, ID_SLIDER4, "ID_SLIDER4", 10, ID_STATICTEXT50,
-                        "ID_STATICTEXT50"));
-    lights->Add(BuildBeamPart(ID_STATICBITMAP6, "ID_STATICBITMAP6", "high_beam", HIGH_DAY, HIGH_NIGHT), 1, wxEXPAND,
-                0);
+    levels[HIGH_DAY] =
+        std::make_unique<LevelRow>(this, LevelSetup(ID_STATICBITMAP3, "ID_STATICBITMAP3", true, ID_SLIDER3,
+                                                    "ID_SLIDER3", 10, ID_STATICTEXT49, "ID_STATICTEXT49"));
+    levels[HIGH_NIGHT] =
+        std::make_unique<LevelRow>(this, LevelSetup(ID_STATICBITMAP4, "ID_STATICBITMAP4", false, ID_SLIDER4,
+                                                    "ID_SLIDER4", 10, ID_STATICTEXT50, "ID_STATICTEXT50"));
+    lights->Add(BuildBeamPart(ID_STATICBITMAP6, "ID_STATICBITMAP6", "high_beam", HIGH_DAY, HIGH_NIGHT), 1, wxEXPAND, 0);
     body->Add(lights, 3, wxEXPAND, 0);
 
     optionsColumn = new wxBoxSizer(wxVERTICAL);

@@ -60,12 +60,13 @@ BrakePanel::BrakePanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSiz
     auto* levels = new wxBoxSizer(wxVERTICAL);
     tail = std::make_unique<LevelRow>(
         this, LevelRowSetup{ID_STATICBITMAP10, "ID_STATICBITMAP10", "tail_on_bitmap", "tail_off_bitmap", false,
-                           ID_TAILSLIDER, "ID_TAILSLIDER", 10, 0, ID_STATICTEXT59, "ID_STATICTEXT59", 50, 10, "%i %%"});
+                            ID_TAILSLIDER, "ID_TAILSLIDER", 10, 0, ID_STATICTEXT59, "ID_STATICTEXT59", 50, 10,
+                            "%i %%"});
     levels->Add(tail->LineWithCaption(this, ID_STATICTEXT52, _("Rear Light"), wxT("ID_STATICTEXT52")), 1, wxEXPAND, 0);
     brake = std::make_unique<LevelRow>(
         this, LevelRowSetup{ID_STATICBITMAP13, "ID_STATICBITMAP13", "brake_on_bitmap", "brake_off_bitmap", true,
-                           ID_BRAKESLIDER, "ID_BRAKESLIDER", 10, 10, ID_STATICTEXT60, "ID_STATICTEXT60", 50, 10,
-                           "%i %%"});
+                            ID_BRAKESLIDER, "ID_BRAKESLIDER", 10, 10, ID_STATICTEXT60, "ID_STATICTEXT60", 50, 10,
+                            "%i %%"});
     levels->Add(brake->LineWithCaption(this, ID_STATICTEXT53, _("Brake Light"), wxT("ID_STATICTEXT53")), 1, wxEXPAND,
                 0);
     left->Add(levels, 2, wxALIGN_CENTER_VERTICAL, 0);
@@ -73,13 +74,13 @@ BrakePanel::BrakePanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSiz
 
     modes = std::make_unique<BrakeModes>(
         this, BrakeModeSetup{{ID_CUSTOMRADIO4, ID_CUSTOMRADIO1, ID_CUSTOMRADIO2, ID_CUSTOMRADIO3, ID_CUSTOMRADIO5},
-                            {"ID_CUSTOMRADIO4", "ID_CUSTOMRADIO1", "ID_CUSTOMRADIO2", "ID_CUSTOMRADIO3",
-                             "ID_CUSTOMRADIO5"},
-                            {ID_STATICTEXT63, ID_STATICTEXT41, ID_STATICTEXT42, ID_STATICTEXT61, ID_STATICTEXT6},
-                            {"ID_STATICTEXT63", "ID_STATICTEXT41", "ID_STATICTEXT42", "ID_STATICTEXT61",
-                             "ID_STATICTEXT6"},
-                            {"No flashing", "Flash on braking", "California legal flashing", "Emergency Stop Signal",
-                             "California legal with Emergency Stop Signal"}});
+                             {"ID_CUSTOMRADIO4", "ID_CUSTOMRADIO1", "ID_CUSTOMRADIO2", "ID_CUSTOMRADIO3",
+                              "ID_CUSTOMRADIO5"},
+                             {ID_STATICTEXT63, ID_STATICTEXT41, ID_STATICTEXT42, ID_STATICTEXT61, ID_STATICTEXT6},
+                             {"ID_STATICTEXT63", "ID_STATICTEXT41", "ID_STATICTEXT42", "ID_STATICTEXT61",
+                              "ID_STATICTEXT6"},
+                             {"No flashing", "Flash on braking", "California legal flashing", "Emergency Stop Signal",
+                              "California legal with Emergency Stop Signal"}});
     modes->Attach(tail.get(), brake.get(), hint);
     auto* modeColumn = new wxBoxSizer(wxVERTICAL);
     modes->AddRows(modeColumn);

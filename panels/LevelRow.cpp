@@ -9,9 +9,9 @@
 
 LevelRow::LevelRow(wxWindow* parent, const LevelRowSetup& setup) : setup(setup)
 {
-    icon =
-        new wxStaticBitmap(parent, setup.iconId, platform::LoadImage(setup.iconStartsOn ? setup.onImage : setup.offImage),
-                           wxDefaultPosition, wxSize(35, 35), 0, setup.iconName);
+    icon = new wxStaticBitmap(parent, setup.iconId,
+                              platform::LoadImage(setup.iconStartsOn ? setup.onImage : setup.offImage),
+                              wxDefaultPosition, wxSize(35, 35), 0, setup.iconName);
     slider = new wxSlider(parent, setup.sliderId, setup.initial, 0, setup.maximum, wxDefaultPosition, wxSize(200, -1),
                           wxSL_HORIZONTAL | wxSL_TICKS, wxDefaultValidator, setup.sliderName);
     slider->SetTickFreq(1);
