@@ -89,16 +89,16 @@ void (Config::*const kOptionSetters[4])(int, bool) = {&Config::SetOffWithTurnSig
 
 AuxLightsPanel::AuxLightsPanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
-    CreatePanelWindow(parent, wxID_ANY, wxT("wxID_ANY"));
-    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-
-    wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT2, _("Auxiliary Lights"), wxT("ID_STATICTEXT2"));
-    headerRow->AddStretchSpacer(1);
-    headerRow->AddStretchSpacer(1);
-    FinishHeaderBand(header, headerRow, ID_STATICBITMAP12, wxT("ID_STATICBITMAP12"), ID_CUSTOMBUTTON,
-                     ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover"));
-    panelSizer->Add(header, 0, wxEXPAND, 0);
+    wxPanel* header = nullptr;
+    wxBoxSizer* panelSizer = CreatePanelWithHeader(
+        parent, wxID_ANY, wxT("wxID_ANY"),
+        {ID_HEADERPANEL, ID_STATICTEXT2, _("Auxiliary Lights"), wxT("ID_STATICTEXT2"), 0, ID_STATICBITMAP12,
+         wxT("ID_STATICBITMAP12"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover")},
+        [](wxPanel*, wxBoxSizer* row) {
+            row->AddStretchSpacer(1);
+            row->AddStretchSpacer(1);
+        },
+        header);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* lights = new wxBoxSizer(wxVERTICAL);

@@ -30,14 +30,7 @@ start() {
 }
 
 stop() {
-  "$xwin" close "$title" || fail "could not ask the main window to close"
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
-  wait "$pid" || fail "the program exited with an error"
-  pid=""
+  close_program
   [ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
   return 0
 }
