@@ -45,6 +45,11 @@ const Setting kSettings[] = {
     {"VUCAN_SIM_XMODEM_FAULT", "noeot", [](const ControllerState& s) { return s.boot.fault == BootState::Fault::NoEotAck; }},
     {"VUCAN_SIM_BOOT", "empty",
      [](const ControllerState& s) { return s.boot.mode == BootState::Mode::Bootloader && !s.boot.applicationValid; }},
+    {"VUCAN_SIM_FILTERS", "44.a=4, 3.e=0x2,9.d=0x1432,30.c=-21,4.b=3",
+     [](const ControllerState& s) {
+         return s.filters[44].a == 4 && s.filters[3].e == 2 && s.filters[9].d == 0x1432 && s.filters[30].c == -21 &&
+                s.filters[4].b == 3;
+     }},
 };
 
 TEST_F(EnvironmentTest, EachSettingLandsInTheState)
@@ -75,6 +80,10 @@ const std::pair<const char*, const char*> kRejected[] = {
     {"VUCAN_SIM_REBOOT_MS", "-5"},
     {"VUCAN_SIM_XMODEM_FAULT", "nak@2"},
     {"VUCAN_SIM_XMODEM_FAULT", "slow"},
+    {"VUCAN_SIM_FILTERS", "64.a=1"},
+    {"VUCAN_SIM_FILTERS", "4.f=1"},
+    {"VUCAN_SIM_FILTERS", "4a=1"},
+    {"VUCAN_SIM_FILTERS", "4.a=one"},
     {"VUCAN_SIM_NOT_A_SETTING", "1"},
 };
 

@@ -1,0 +1,43 @@
+# Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
+# the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
+# title, home and pid; defines fail and close_program.
+if [ $# -ne 6 ]; then
+  echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
+  exit 2
+fi
+program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6
+
+# A display of our own, so the test runs the same with or without one.
+if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
+  export VUCAN_E2E_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+title="QOR vuCAN Configuration Tool"
+home=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
+  exit 1
+}
+mkdir -p "$artifacts"
+
+# Closes the main window as a window manager would and waits for a clean exit of the program started as $pid.
+close_program() {
+  "$xwin" close "$title" || fail "could not ask the main window to close"
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "the program exited with status $status"
+}
