@@ -34,6 +34,10 @@ void DialogTest::SetUp()
     // The mapping dialog's own loop runs for real; every message box is still answered.
     frametest::boxAnswerer().setOtherDialogs(testsupport::OtherDialogs::Show);
     driver.Register();
+    frame->Bind(EVT_SETTINGS_CHANGED, [this](wxCommandEvent& event) {
+        ++settingsPosts;
+        event.Skip();
+    });
 }
 
 void DialogTest::TearDown()
@@ -50,6 +54,14 @@ void DialogTest::ChannelConfiguration(const std::function<void(OutputMapping&)>&
     event.SetEventObject(frame);
     frame->HandleWindowEvent(event);
     driver.script = nullptr;
+}
+
+int DialogTest::HandleSettingsPosts()
+{
+    settingsPosts = 0;
+    if (wxTheApp->HasPendingEvents())
+        wxTheApp->ProcessPendingEvents();
+    return settingsPosts;
 }
 
 void DialogTest::ExtraSettings()

@@ -48,6 +48,9 @@ protected:
     /// Releases the left button over the button with this label ("OK", "CANCEL").
     static void PressButton(wxWindow& dialog, const wxString& label);
 
+    /// Runs whatever is queued and returns how many settings-changed events the main window handled.
+    int HandleSettingsPosts();
+
     /// Moves an extra-settings slider ("ID_SLIDER1" to "ID_SLIDER3") to a position, as the user would.
     void MoveSlider(const char* name, int position);
     /// Presses "Restore factory defaults".
@@ -65,6 +68,7 @@ protected:
     void WireThreeWire(unsigned channel);
 
     MappingDriver driver;
+    int settingsPosts = 0;
 };
 
 } // namespace dialogtest
