@@ -4,6 +4,7 @@
 
 #include "app/config/DeviceConfiguration.h"
 #include "panels/Advanced.h"
+#include "panels/BrakePanel.h"
 
 #include <wx/slider.h>
 #include <wx/stattext.h>
@@ -149,6 +150,37 @@ TEST_F(AdvancedTest, SliderAtTheStoredValueWritesAndPostsNothing)
     MoveSlider("ID_SLIDER2", 0);
     EXPECT_EQ(Model()->GetBrakeFlashSpeedThreshold(), 0);
     EXPECT_EQ(advancedDialog->GetThresholdLabel()->GetLabel(), "0");
+}
+
+TEST_F(AdvancedTest, SpeedThresholdRefreshesTheBrakePanelsHint)
+{
+    Connect();
+    ASSERT_NE(frame->GetBrakePanel(), nullptr);
+    ExtraSettings();
+    struct Case {
+        BrakeFlashingMode mode;
+        int position;
+        bool shown;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {static_cast<BrakeFlashingMode>(1), 0, false, ""},
+        {static_cast<BrakeFlashingMode>(2), 0, false, ""},
+        {static_cast<BrakeFlashingMode>(4), 0, true, "California legal flashing with flashing on harsh deceleration"},
+        {static_cast<BrakeFlashingMode>(1), 4, true, "Brake light will only flash above 20 km/h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        Model()->SetBrakeFlashingMode(c.mode);
+        advancedDialog->LoadSettings();
+        MoveSlider("ID_SLIDER2", c.position == 0 ? 1 : 0);
+        MoveSlider("ID_SLIDER2", c.position);
+        wxStaticText* hint = frame->GetBrakePanel()->GetHint();
+        EXPECT_EQ(hint->IsShown(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(hint->GetLabel(), c.hint);
+        }
+    }
 }
 
 TEST_F(AdvancedTest, IntensityIconFollowsTheOldAndNewLevel)

@@ -5,6 +5,7 @@
 #include "app/config/DeviceConfiguration.h"
 #include "panels/OutputMapping.h"
 
+#include <algorithm>
 #include <wx/panel.h>
 
 namespace dialogtest {
@@ -30,6 +31,14 @@ const Bytes kDisableFrames[4] = {
     {0x53, 0x06, 0x13, 0x04, 0x00, 0x42},
     {0x53, 0x06, 0x13, 0x05, 0x00, 0x43},
     {0x53, 0x06, 0x13, 0x06, 0x00, 0x40},
+};
+
+// The default fuse rating of each channel after a new mapping, in milliamperes, by assignment.
+const uint32_t kDefaultRatings[4][4] = {
+    {5000, 5000, 4000, 4000},
+    {20000, 4000, 4000, 4000},
+    {20000, 10000, 4000, 4000},
+    {10000, 20000, 4000, 4000},
 };
 
 class OutputMappingTest : public DialogTest {
@@ -190,8 +199,18 @@ TEST_F(OutputMappingTest, NewMappingReachesTheControllerWithOutputsOffFirst)
             EXPECT_EQ(frames[channel], kDisableFrames[channel]) << "channel " << channel;
         EXPECT_EQ(Model()->GetOutputAssignment(), chosen);
 
+        // Panels of the new mapping, then every channel's default fuse, all before the posted change is handled.
+        EXPECT_EQ(frame->GetBrakePanel() != nullptr, chosen != 1);
+        EXPECT_EQ(frame->GetHornPanel() != nullptr, chosen != 0);
+        const auto codes = CodesSince(mark);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xA3), 4) << "one fuse write per channel";
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x4C), 0) << "the settings go out when the event is handled";
+        const auto fuses = vucansim::Controller::instance().state().fuses;
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(fuses[channel].ratingMa, kDefaultRatings[chosen][channel]) << "channel " << channel;
+
         // The posted change writes the assignment; the controller keeps it across a reconnect.
-        ProcessPending();
+        EXPECT_EQ(HandleSettingsPosts(), 1);
         EXPECT_EQ(Model()->FirstDirtyFlag(), -1);
         Reconnect();
         EXPECT_EQ(Model()->GetOutputAssignment(), chosen);
