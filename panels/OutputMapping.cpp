@@ -6,8 +6,10 @@
 #include "app/config/DeviceConfiguration.h"
 #include "platform/ImageLoader.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <wx/arrstr.h>
 #include <wx/icon.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -78,6 +80,9 @@ const AlternativeRow kRows[OutputMapping::kAlternatives] = {
      {"front_left_and_right", "horn", "brake", "accessory"}},
 };
 
+/// Stretch weights of a row: number 1, indicator 2 (the logo 3 in the header), 2 per output.
+constexpr int kColumnWeights = 3 + 2 * OutputMapping::kOutputs;
+
 /// The alternative offered only to two-wire models.
 constexpr int kNotForThreeWire = 2;
 
@@ -136,6 +141,16 @@ wxStaticText* NewRowNumber(wxWindow* parent, const char* name, const char* label
     return text;
 }
 
+/// The width one unit of stretch weight needs so that every cell of the row gets at least its own width.
+int UnitWidth(wxSizer* row)
+{
+    int unit = 0;
+    for (wxSizerItem* item : row->GetChildren())
+        if (item->GetProportion() > 0)
+            unit = std::max(unit, (item->CalcMin().x + item->GetProportion() - 1) / item->GetProportion());
+    return unit;
+}
+
 /// Gives a panel its sizer, fits it to the content and makes that its minimum.
 void FitToSizer(wxWindow* window, wxSizer* sizer)
 {
@@ -172,6 +187,13 @@ OutputMapping::OutputMapping(wxWindow* parent, wxWindowID /*id*/, const wxPoint&
         rows[value] = BuildAlternativeRow(content, value);
         contentSizer->Add(rows[value], 1, wxBOTTOM | wxEXPAND, 5);
     }
+    // Columns line up across the rows only when every row is wide enough for the widest cell per unit of weight
+    // (the texts of other faces than the designer's are wider than their share).
+    int unit = 0;
+    for (wxSizerItem* item : contentSizer->GetChildren())
+        if (item->GetWindow() && item->GetWindow()->GetSizer())
+            unit = std::max(unit, UnitWidth(item->GetWindow()->GetSizer()));
+    contentSizer->SetMinSize(wxSize(unit * kColumnWeights, -1));
     FitToSizer(content, contentSizer);
     dialogSizer->Add(content, 1, wxEXPAND, 0);
 
@@ -212,6 +234,11 @@ void OutputMapping::BuildHeader(wxPanel* parent, wxSizer* sizer)
         auto* rating = new wxStaticText(header, IdOf(output.text), wxGetTranslation(output.rating),
                                         wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL, output.text);
         rating->SetForegroundColour(kRatingText);
+        // GTK asks only for the widest word of a label it may wrap; the rating keeps its lines whole.
+        int width = 0;
+        for (const wxString& line : wxSplit(rating->GetLabel(), '\n'))
+            width = std::max(width, rating->GetTextExtent(line).x);
+        rating->SetMinSize(wxSize(width, -1));
         column->Add(rating, 1, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
         wxPanel* holder = NewPanel(header, output.holder, wxBORDER_NONE);
@@ -286,6 +313,9 @@ void OutputMapping::BindHandlers()
         rows[value]->Bind(wxEVT_LEFT_UP, kHandlers[value][0], this);
         rows[value]->Bind(wxEVT_ENTER_WINDOW, kHandlers[value][1], this);
         rows[value]->Bind(wxEVT_LEAVE_WINDOW, kHandlers[value][2], this);
+        // GTK hands a click over a picture to the picture, not to the row around it as other systems do.
+        for (wxStaticBitmap* picture : pictures[value])
+            picture->Bind(wxEVT_LEFT_UP, kHandlers[value][0], this);
     }
 }
 

@@ -159,6 +159,16 @@ TEST_F(OutputMappingTest, RowsFollowThePointerAndClicks)
     ExpectLook(*dialog, 0, false, kNormal);
     EXPECT_EQ(Model()->GetOutputAssignment(), 0) << "a click stores nothing";
 
+    // A click on one of a row's pictures counts for the row.
+    wxWindow* picture = wxWindow::FindWindowByName("ID_STATICBITMAP8", dialog); // row "2", output 2
+    ASSERT_NE(picture, nullptr);
+    wxMouseEvent release(wxEVT_LEFT_UP);
+    release.SetEventObject(picture);
+    picture->HandleWindowEvent(release);
+    ExpectLook(*dialog, 1, true, kSelected);
+    ExpectLook(*dialog, 3, false, kNormal);
+    dialog->SelectAlternative(3);
+
     // Values outside the four alternatives do nothing.
     dialog->SelectAlternative(4);
     dialog->UnselectAlternative(-1);
