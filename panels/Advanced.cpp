@@ -76,6 +76,30 @@ wxStaticText* NewText(wxWindow* parent, long id, const wxString& label, long sty
     return new wxStaticText(parent, id, label, wxDefaultPosition, size, style, name);
 }
 
+/// A slider with its value label (45 wide, right-aligned) and unit.
+struct ValueRow {
+    long sliderId;
+    const char* sliderName;
+    int initial;
+    int maximum;
+    long labelId;
+    const char* labelName;
+    long unitId;
+    const char* unitName;
+    wxString unit;
+};
+
+void AddValueRow(wxStaticBoxSizer* box, const ValueRow& row, wxSlider*& slider, wxStaticText*& label)
+{
+    wxWindow* panel = box->GetStaticBox()->GetParent();
+    slider = NewSlider(panel, row.sliderId, row.initial, row.maximum, 32, row.sliderName);
+    box->Add(slider, 8, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    label = NewText(panel, row.labelId, wxEmptyString, wxALIGN_RIGHT | wxST_NO_AUTORESIZE, row.labelName,
+                    wxSize(45, -1));
+    box->Add(label, 2, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    box->Add(NewText(panel, row.unitId, row.unit, 0, row.unitName), 2, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+}
+
 } // namespace
 
 wxBEGIN_EVENT_TABLE(Advanced, wxDialog)
@@ -107,25 +131,17 @@ Advanced::Advanced(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /*pos*/, 
                               wxDefaultSize, 0, wxT("ID_STATICBITMAP1"));
     iconCell->Add(icon, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     boxes[kIntensityBox]->Add(iconCell, 3, wxALL | wxEXPAND, 5);
-    intensitySlider = NewSlider(panel, ID_SLIDER1, 0, 10, 32, "ID_SLIDER1");
-    boxes[kIntensityBox]->Add(intensitySlider, 8, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    intensityLabel = NewText(panel, ID_STATICTEXT1, wxEmptyString, wxALIGN_RIGHT | wxST_NO_AUTORESIZE,
-                             "ID_STATICTEXT1", wxSize(45, -1));
-    boxes[kIntensityBox]->Add(intensityLabel, 2, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    boxes[kIntensityBox]->Add(NewText(panel, ID_STATICTEXT8, _("%"), 0, "ID_STATICTEXT8"), 2,
-                              wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    AddValueRow(boxes[kIntensityBox], {ID_SLIDER1, "ID_SLIDER1", 0, 10, ID_STATICTEXT1, "ID_STATICTEXT1",
+                                       ID_STATICTEXT8, "ID_STATICTEXT8", _("%")},
+                intensitySlider, intensityLabel);
     column->Add(boxes[kIntensityBox], 0, wxALL | wxEXPAND, 5);
 
     // Speed threshold: slider, value, unit.
     boxes[kThresholdBox] = new wxStaticBoxSizer(wxHORIZONTAL, panel, _("Adjust brake nuisance flashing threshold"));
     boxes[kThresholdBox]->AddStretchSpacer(3);
-    thresholdSlider = NewSlider(panel, ID_SLIDER2, 3, 6, 32, "ID_SLIDER2");
-    boxes[kThresholdBox]->Add(thresholdSlider, 8, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    thresholdLabel = NewText(panel, ID_STATICTEXT2, wxEmptyString, wxALIGN_RIGHT | wxST_NO_AUTORESIZE,
-                             "ID_STATICTEXT2", wxSize(45, -1));
-    boxes[kThresholdBox]->Add(thresholdLabel, 2, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    boxes[kThresholdBox]->Add(NewText(panel, ID_STATICTEXT7, _("km/h"), 0, "ID_STATICTEXT7"), 2,
-                              wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    AddValueRow(boxes[kThresholdBox], {ID_SLIDER2, "ID_SLIDER2", 3, 6, ID_STATICTEXT2, "ID_STATICTEXT2",
+                                       ID_STATICTEXT7, "ID_STATICTEXT7", _("km/h")},
+                thresholdSlider, thresholdLabel);
     column->Add(boxes[kThresholdBox], 0, wxALL | wxEXPAND, 5);
 
     // Deceleration: one row of "LESS", slider, "MORE".
