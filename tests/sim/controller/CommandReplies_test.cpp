@@ -199,6 +199,18 @@ TEST_F(ReplyTest, SignedAndWideValuesGoLittleEndian)
     EXPECT_EQ(host().request(0x30), replyBytes(0x30, {0x00, 0x03}));
 }
 
+TEST_F(ReplyTest, FactoryRestoreClearsAConfigurationFault)
+{
+    controller().update([](ControllerState& s) {
+        s.faultCode = 8;
+        s.untriggeredFilters = {11, 43};
+    });
+    ASSERT_EQ(host().request(0x92), replyBytes(0x92, {0x08}));
+    ASSERT_EQ(host().request(0x4D), replyBytes(0xFE));
+    EXPECT_EQ(host().request(0x92), replyBytes(0x92, {0x00}));
+    EXPECT_EQ(host().request(0x91), replyBytes(0x91, {0x00}));
+}
+
 struct Malformed {
     uint8_t code;
     Bytes payload;
