@@ -16,21 +16,9 @@ if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
 fi
 
-title="QOR vuCAN Configuration Tool"
+source "$(dirname "$0")/common.sh"
 extra="Extra settings"
 mapping="Channel Configuration - choose the function of each output"
-home=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$home"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
-  exit 1
-}
 mkdir -p "$artifacts"
 rm -f "$artifacts"/extra-settings.png "$artifacts"/channel-mapping*.png "$artifacts"/main-window-after-mapping.png
 
@@ -89,16 +77,5 @@ cp "$home/frames" "$artifacts/frames-after-mapping.txt"
 "$xwin" shot "$title" "$artifacts/main-window-after-mapping.png" || fail "no screenshot of the main window"
 echo "outputs switched off and the new mapping written"
 
-"$xwin" close "$title" || fail "could not ask the main window to close"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
-echo "program exited cleanly"
-[ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
-echo "no protocol violations in the program's traffic"
+expect_clean_exit
+expect_no_violations

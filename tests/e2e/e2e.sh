@@ -15,19 +15,7 @@ if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 
-title="QOR vuCAN Configuration Tool"
-home=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$home"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
-  exit 1
-}
+source "$(dirname "$0")/common.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
@@ -64,20 +52,8 @@ sleep 0.5 # a few ticks refresh its values
 "$xwin" shot Diagnostics "$artifacts/diagnostics.png" || fail "no screenshot of the Diagnostics dialog"
 echo "Diagnostics dialog shown; screenshot in $artifacts/diagnostics.png"
 
-"$xwin" close "$title" || fail "could not ask the main window to close"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
-echo "program exited cleanly"
-# Every report and frame the program sent kept to the wire format.
-[ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
-echo "no protocol violations in the program's traffic"
+expect_clean_exit
+expect_no_violations
 grep -q "disables the GUI" "$home/stderr" && grep -q "no-such-option" "$home/stderr" ||
   fail "an unknown option did not print the usage"
 grep -q "'d'" "$home/stderr" && fail "the switch -d was not accepted"
