@@ -88,6 +88,16 @@ TEST_F(DialogFaultsTest, MappingOkFailingAtTheThreeWireWriteEndsTheDialogAndResu
     PlugBackAndReconnect();
 }
 
+TEST_F(DialogFaultsTest, MenuEntriesBeforeAnyControllerWasReadDoNothing)
+{
+    ASSERT_EQ(Model(), nullptr);
+    ExtraSettings();
+    ChannelConfiguration([](OutputMapping& dialog) { PressButton(dialog, "OK"); });
+    EXPECT_FALSE(advancedDialog->IsShown());
+    EXPECT_EQ(driver.shown, 0);
+    EXPECT_TRUE(frame->IsTimerRunning());
+}
+
 TEST_F(DialogFaultsTest, NoTickRunsInsideTheMappingDialog)
 {
     Connect();
@@ -172,6 +182,42 @@ TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything
     ASSERT_TRUE(frame->IsConnected());
     EXPECT_NE(Model(), stale) << "settings are read afresh";
     EXPECT_EQ(Model()->GetFlashingIntensity(0), factory);
+}
+
+TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndOnlyThoseAfterTheRestoreReconnect)
+{
+    constexpr uint8_t kDisable = 0x13;
+    constexpr uint8_t kEepromError = 19;
+    struct Case {
+        const char* name;
+        CommandInjection injection;
+        bool reconnects;
+    };
+    const Case cases[] = {
+        {"error reply at the restore", CommandInjection::errorReply(kRestore, kLinkError, 1, 2), false},
+        {"EEPROM error at the restore", CommandInjection::errorReply(kRestore, kEepromError, 1, 2), false},
+        {"silence at the restore", CommandInjection::silence(kRestore, 1, 0), false},
+        {"no acknowledgement of the restore", CommandInjection::wrongCode(kRestore, kRestore), false},
+        {"error reply at an output switch-off", CommandInjection::errorReply(kDisable, kLinkError, 2, 0), false},
+        {"error reply at the read-back", CommandInjection::errorReply(kFilterRead, kLinkError, 3, 0), true},
+        {"EEPROM error at the read-back", CommandInjection::errorReply(kFilterRead, kEepromError, 1, 0), true},
+        {"wrong reply at the read-back", CommandInjection::wrongCode(kFilterRead, 0x4A, 5, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controller::instance().clearInjections();
+        if (!frame->IsConnected())
+            Connect();
+        ExtraSettings();
+        ClearRecords();
+        Controller::instance().inject(c.injection);
+        PressRestore();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].message, kRestoreFailed);
+        EXPECT_FALSE(Boxes()[0].timerRunning);
+        ExpectPollingBack();
+        EXPECT_EQ(frame->IsConnected(), !c.reconnects);
+    }
 }
 
 } // namespace
