@@ -6,6 +6,7 @@
 #include "panels/OutputMapping.h"
 
 #include <algorithm>
+#include <iterator>
 #include <wx/panel.h>
 
 namespace dialogtest {
@@ -230,23 +231,58 @@ TEST_F(OutputMappingTest, NewMappingReachesTheControllerWithOutputsOffFirst)
 
 TEST_F(OutputMappingTest, ThreeWireSetUpIsSwitchedOffBeforeTheOutputsAndOnAgainAfter)
 {
-    UseProduct(3);
-    WireThreeWire(0);
-    Connect();
-    ASSERT_TRUE(Model()->GetThreeWireMode(0));
-    const size_t mark = FrameMark();
-    Choose({2, 3}, "OK"); // row "3" is not offered here; row "4" is taken
-    ExpectDialogGoneAndPollingBack();
-    const auto codes = CodesSince(mark);
-    const auto firstDisable = std::find(codes.begin(), codes.end(), 0x13);
-    ASSERT_NE(firstDisable, codes.end());
-    EXPECT_NE(std::find(codes.begin(), firstDisable, 0xAD), firstDisable)
-        << "the three-wire set-up of the old mapping is written when OK is pressed";
+    // setThreeWireConfiguration frames: 'S', length 7, 0xAD, [channel, wiring, code], XOR of the bytes before.
+    const Bytes offChannel0 = {0x53, 0x07, 0xAD, 0x00, 0x02, 0x01, 0xFA};
+    const Bytes offChannel1 = {0x53, 0x07, 0xAD, 0x01, 0x02, 0x05, 0xFF};
+    struct Case {
+        std::vector<int> clicks;
+        int chosen;
+        std::vector<Bytes> onAgain; // the set-up of the new mapping, written with the posted change
+        unsigned threeWireChannel;  // where the new mapping's lights are read back from
+    };
+    const Case cases[] = {
+        // Row "3" is not offered here; row "4" is taken.
+        {{2, 3}, 3, {{0x53, 0x07, 0xAD, 0x00, 0x03, 0x01, 0xFB}}, 0},
+        {{1}, 1, {{0x53, 0x07, 0xAD, 0x02, 0x03, 0x02, 0xFA}, {0x53, 0x07, 0xAD, 0x03, 0x04, 0x02, 0xFC}}, 2},
+        {{}, 0, {{0x53, 0x07, 0xAD, 0x00, 0x03, 0x01, 0xFB}, {0x53, 0x07, 0xAD, 0x01, 0x04, 0x01, 0xFD}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("chosen " + std::to_string(c.chosen));
+        UseProduct(3);
+        WireThreeWire(0);
+        Reconnect();
+        ASSERT_TRUE(Model()->GetThreeWireMode(0));
+        const size_t mark = FrameMark();
+        Choose(c.clicks, "OK");
+        ExpectDialogGoneAndPollingBack();
 
-    ProcessPending();
-    Reconnect();
-    EXPECT_EQ(Model()->GetOutputAssignment(), 3);
-    EXPECT_TRUE(Model()->GetThreeWireMode(0));
+        // OK switches the old mapping's three-wire set-up off at once, before the outputs go off.
+        const auto frames = FramesSince(mark);
+        const auto off0 = std::find(frames.begin(), frames.end(), offChannel0);
+        const auto firstDisable = std::find(frames.begin(), frames.end(), kDisableFrames[0]);
+        ASSERT_NE(off0, frames.end());
+        ASSERT_NE(firstDisable, frames.end());
+        EXPECT_LT(off0, firstDisable);
+        ASSERT_NE(off0 + 1, frames.end());
+        EXPECT_EQ(*(off0 + 1), offChannel1);
+
+        // The posted change switches it on again for the new mapping: with the three-wire step, and once more
+        // after the assignment table.
+        const size_t posted = FrameMark();
+        EXPECT_EQ(HandleSettingsPosts(), 1);
+        const auto after = FramesSince(posted);
+        std::vector<Bytes> threeWire;
+        std::copy_if(after.begin(), after.end(), std::back_inserter(threeWire),
+                     [](const Bytes& f) { return f.size() > 2 && f[2] == 0xAD; });
+        std::vector<Bytes> expected = c.onAgain;
+        expected.insert(expected.end(), c.onAgain.begin(), c.onAgain.end());
+        EXPECT_EQ(threeWire, expected);
+
+        Reconnect();
+        EXPECT_EQ(Model()->GetOutputAssignment(), c.chosen);
+        EXPECT_TRUE(Model()->GetThreeWireMode(0));
+        EXPECT_EQ(vucansim::Controller::instance().state().wiring[c.threeWireChannel].wiring, 3);
+    }
 }
 
 TEST_F(OutputMappingTest, CancelAndCloseBoxChangeNothing)
