@@ -2,21 +2,11 @@
 # The two settings dialogs end to end: "Extra settings" and "Channel Configuration" opened from the real menu by
 # X input, a new mapping chosen by real clicks and its commands seen on the controller's side, screenshots of both
 # dialogs, and a clean exit.
-# Arguments: program, simulator library, xwin, artifact folder.
+# Arguments: program, simulator library, logdecode, private key, xwin, artifact folder (screenshots go to its
+# dialogs/ folder).
 set -euo pipefail
-if [ $# -ne 4 ]; then
-  echo "usage: $0 PROGRAM SIMULATOR XWIN ARTIFACTS" >&2
-  exit 2
-fi
-program=$1 simulator=$2 xwin=$3 artifacts=$4
-
-# A display of our own, so the test runs the same with or without one.
-if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
-  export VUCAN_E2E_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$@"
-fi
-
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/harness.sh"
+artifacts=$artifacts/dialogs
 extra="Extra settings"
 mapping="Channel Configuration - choose the function of each output"
 mkdir -p "$artifacts"

@@ -1,5 +1,17 @@
-# Shared steps of the end-to-end scripts (sourced, not run). They set $home (a fresh folder) and $pid (the program,
-# empty until it runs) and use the caller's $xwin and $title.
+# Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
+# the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
+# title, home and pid; defines fail, expect_clean_exit and expect_no_violations.
+if [ $# -ne 6 ]; then
+  echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
+  exit 2
+fi
+program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6
+
+# A display of our own, so the test runs the same with or without one.
+if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
+  export VUCAN_E2E_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
 
 title="QOR vuCAN Configuration Tool"
 home=$(mktemp -d)
@@ -9,13 +21,12 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
-
-# fail MESSAGE: says what failed, with the program's error output, and ends the script.
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
   exit 1
 }
+mkdir -p "$artifacts"
 
 # expect_clean_exit: closes the main window; the program must end by itself with status 0.
 expect_clean_exit() {
