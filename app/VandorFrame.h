@@ -11,7 +11,9 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+class Advanced;
 class Diagnostics;
+class OutputMapping;
 class wxBoxSizer;
 class wxChildFocusEvent;
 class wxPanel;
@@ -35,6 +37,12 @@ extern const wxString appVersion;
 
 /// The one Diagnostics dialog, created and deleted by the main window; null outside its life.
 extern Diagnostics* diagnosticsDialog;
+
+/// The one extra-settings dialog, created and deleted by the main window; null outside its life.
+extern Advanced* advancedDialog;
+
+/// The channel-mapping dialog while "Channel Configuration" runs; null otherwise.
+extern OutputMapping* outputMappingDialog;
 
 /// The program's only frame: header, status banner and channel panel area; owns the controller link and runs the
 /// 200 ms connection state machine that connects, checks and polls the controller.
@@ -167,10 +175,12 @@ public:
     void OnChildMouseWheel(wxMouseEvent& event);
     /// Shows the Diagnostics dialog (not modal).
     void OnDiagnostics(wxCommandEvent& event);
-    /// Place of the extra-settings dialog, which comes with the channel panels (its entry is disabled).
+    /// Shows the extra-settings dialog (not modal) with the current values.
     void OnExtraSettings(wxCommandEvent& event);
-    /// Place of the channel-mapping dialog, which comes with the channel panels (its entry is disabled).
+    /// Runs the channel-mapping dialog and, after OK, applies the new mapping to the controller.
     void OnChannelConfiguration(wxCommandEvent& event);
+    /// Ends the connection when the controller's settings no longer match the model; the next ticks reload them.
+    void DropConnection();
     /// The "Upload logs" menu entry.
     void OnUploadLogs(wxCommandEvent& event);
     /// Shows the About box.

@@ -1,6 +1,6 @@
 # Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
 # the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
-# title, home and pid; defines fail and close_program.
+# title, home and pid; defines fail, expect_clean_exit and expect_no_violations.
 if [ $# -ne 6 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
   exit 2
@@ -28,8 +28,8 @@ fail() {
 }
 mkdir -p "$artifacts"
 
-# Closes the main window as a window manager would and waits for a clean exit of the program started as $pid.
-close_program() {
+# expect_clean_exit: closes the main window; the program must end by itself with status 0.
+expect_clean_exit() {
   "$xwin" close "$title" || fail "could not ask the main window to close"
   for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
@@ -40,4 +40,14 @@ close_program() {
   wait "$pid" || status=$?
   pid=""
   [ "$status" -eq 0 ] || fail "the program exited with status $status"
+  echo "program exited cleanly"
+}
+
+# expect_no_violations: every report and frame the program sent kept to the wire format.
+expect_no_violations() {
+  if [ -s "$home/violations" ]; then
+    sed 's/^/  violation: /' "$home/violations" >&2
+    fail "protocol violations"
+  fi
+  echo "no protocol violations in the program's traffic"
 }

@@ -30,9 +30,8 @@ start() {
 }
 
 stop() {
-  close_program
-  [ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
-  return 0
+  expect_clean_exit
+  expect_no_violations
 }
 
 # The header grey (164, 164, 164) right under the logo header means no status banner is shown.
