@@ -7,6 +7,7 @@
 #include "link/CLinkException.h"
 #include "panels/Advanced.h"
 #include "panels/OutputMapping.h"
+#include "panels/WheelForwarding.h"
 #include "platform/OpenFolder.h"
 
 #include <wx/filefn.h>
@@ -57,7 +58,7 @@ void VandorFrame::OnMenuButton(wxCommandEvent&)
 void VandorFrame::OnChildMouseWheel(wxMouseEvent& event)
 {
     // The panel list scrolls wherever the wheel is turned over the frame.
-    scrolledArea->HandleOnMouseWheel(event);
+    ScrollListByWheel(scrolledArea, event);
     event.Skip(false);
 }
 

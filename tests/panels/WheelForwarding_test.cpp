@@ -33,5 +33,25 @@ TEST_F(PanelTest, TheWheelOverASliderScrollsTheListInstead)
     EXPECT_EQ(Posts(), 0);
 }
 
+TEST_F(PanelTest, TheWheelOverTheHeaderOrBannerScrollsTheList)
+{
+    ConnectWithAssignment(2);
+    frame->SetSize(wxSize(965, 420));
+    frame->Layout();
+    wxScrolledWindow* list = frame->GetPanelList();
+    for (wxWindow* under : std::vector<wxWindow*>{frame->GetStandardHeader(), frame->GetStatusBanner()}) {
+        list->Scroll(0, 0);
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.SetEventObject(under);
+        wheel.m_wheelRotation = -120;
+        wheel.m_wheelDelta = 120;
+        wheel.m_linesPerAction = 3;
+        under->HandleWindowEvent(wheel);
+        int x = 0, y = 0;
+        list->GetViewStart(&x, &y);
+        EXPECT_EQ(y, 3) << under->GetName();
+    }
+}
+
 } // namespace
 } // namespace paneltest
