@@ -482,7 +482,8 @@ class CountingNotifier : public zelutil::MIONotifier {
 public:
     int tx = 0;
     int rx = 0;
-    void byteTxed() override {}
+    int bytes = 0;
+    void byteTxed() override { ++bytes; }
     void dataTxed() override { ++tx; }
     void dataRxed() override { ++rx; }
 };
@@ -500,6 +501,7 @@ TEST_F(HIDPortTest, TellsTheNotifierOfEachWriteAndRead)
     port.Read(buffer, 0);
     EXPECT_EQ(notifier.tx, 1);
     EXPECT_EQ(notifier.rx, 2);
+    EXPECT_EQ(notifier.bytes, 0) << "a port reports calls, never single bytes";
 }
 
 TEST_F(HIDPortTest, ClosedPortFailsAWriteBeforeTellingTheNotifierButAReadAfter)
