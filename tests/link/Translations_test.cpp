@@ -5,7 +5,6 @@
 #include "tests/support/MemoryCatalog.h"
 #include "util/IOException.h"
 
-#include <functional>
 #include <wx/translation.h>
 
 using namespace linktest;
@@ -47,16 +46,6 @@ protected:
     qor::CHIDPort port;
     StubLink link;
 };
-
-std::string failureText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const zelutil::IOException& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
 
 TEST_F(LinkTranslationTest, FailureTextsOfPortAndLink)
 {
@@ -118,12 +107,12 @@ TEST_F(LinkTranslationTest, FailureTextsOfPortAndLink)
          "Read error(2)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(failureText(c.action), c.text) << c.name;
+        EXPECT_EQ(messageOf(c.action), c.text) << c.name;
 
     ScriptedPort shortWrites("HID Port");
     shortWrites.writeResult = 1;
     link.setPort(&shortWrites);
-    EXPECT_EQ(failureText([&] { link.sendCommand(versionCommand); }), "Write error");
+    EXPECT_EQ(messageOf([&] { link.sendCommand(versionCommand); }), "Write error");
 }
 
 } // namespace

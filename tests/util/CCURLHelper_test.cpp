@@ -69,6 +69,18 @@ std::string feed(CCURLHelper& helper, const std::string& line)
     return line;
 }
 
+// What a notifier hears when the first kilobyte of a 2 kB download arrives.
+std::vector<std::string> progressOfTheFirstKilobyte(CCURLHelper& helper)
+{
+    RecordingNotifier notifier;
+    helper.notifier = &notifier;
+    feed(helper, "Content-Length: 2048\r\n");
+    const std::string piece(1024, 'a');
+    helper.onData(piece.data(), 1, piece.size());
+    helper.notifier = nullptr;
+    return notifier.calls;
+}
+
 class CCURLHelperTest : public ::testing::Test {
 protected:
     ProxyEnvironment proxy;
@@ -173,13 +185,9 @@ TEST_F(CCURLHelperTest, DownloadProgressIsReportedFromOneKilobyteOn)
 TEST(CCURLHelperCallbackTest, ProgressTextAndValueAfterEachPiece)
 {
     CCURLHelper helper;
-    RecordingNotifier notifier;
-    helper.notifier = &notifier;
-    feed(helper, "Content-Length: 2048\r\n");
-    const std::string piece(1024, 'a');
-    helper.onData(piece.data(), 1, piece.size());
     EXPECT_EQ((std::vector<std::string>{"range 2048", "message Downloaded 1kB of 2kB...", "value 1024"}),
-              notifier.calls);
+              progressOfTheFirstKilobyte(helper));
+    const std::string piece(1024, 'a');
 
     CCURLHelper small;
     RecordingNotifier quiet;
@@ -445,11 +453,6 @@ TEST(CCURLHelperTranslationTest, FailureAndProgressTextsAreLookedUpLibcurlsOwnAr
     for (const auto& c : cases)
         EXPECT_EQ(c.text, helper.errorText(c.code).utf8_string()) << c.code;
 
-    RecordingNotifier notifier;
-    helper.notifier = &notifier;
-    feed(helper, "Content-Length: 2048\r\n");
-    const std::string piece(1024, 'a');
-    helper.onData(piece.data(), 1, piece.size());
     EXPECT_EQ((std::vector<std::string>{"range 2048", "message DE:Downloaded 1kB of 2kB...", "value 1024"}),
-              notifier.calls);
+              progressOfTheFirstKilobyte(helper));
 }
