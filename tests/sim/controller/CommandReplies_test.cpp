@@ -81,7 +81,6 @@ const GoldenCase kGolden[] = {
     {"disable output 0", 0x13, {0x03, 0x00}, 0xFE, {}},
     {"three-wire configuration", 0xAD, {0x00, 0x02, 0x01}, 0xFE, {}},
     {"vehicle and datapack", 0x4E, {1, 0, 0, 0, 2, 0, 0, 0}, 0xFE, {}},
-    {"start bootloader", 0x06, {}, 0xFE, {}},
     {"diagnostic bus 31", 0x31, {0x01, 0x03, 0x04, 0x02, 0xA0, 0x28, 0, 0, 0, 0, 0xAA, 0xBB}, 0xFE, {}},
     {"diagnostic bus 33", 0x33, {0x01, 0xB2, 0xA1, 0x00, 0x00, 0x01, 0x02, 0x03, 0x00, 0x00}, 0xFE, {}},
     {"diagnostic bus 35", 0x35, {0x00, 0x00, 0xAA}, 0xFE, {}},
@@ -90,6 +89,8 @@ const GoldenCase kGolden[] = {
     {"diagnostic bus 3B", 0x3B, {}, 0xFE, {}},
     {"diagnostic bus 3D", 0x3D, {}, 0xFE, {}},
     {"diagnostic bus 3E", 0x3E, {0x01, 0x02}, 0xFE, {}},
+    // Last: the controller then restarts into its bootloader.
+    {"start bootloader", 0x06, {}, 0xFE, {}},
 };
 
 TEST_F(ReplyTest, EveryCommandAnswersWithItsGoldenReply)
@@ -195,6 +196,18 @@ TEST_F(ReplyTest, SignedAndWideValuesGoLittleEndian)
     EXPECT_EQ(host().request(0x91), replyBytes(0x91, {0x02, 11, 43}));
     EXPECT_EQ(host().request(0x90, {0x02}), replyBytes(0xFF, {0x00, 0x12, 0x06}));
     EXPECT_EQ(host().request(0x30), replyBytes(0x30, {0x00, 0x03}));
+}
+
+TEST_F(ReplyTest, FactoryRestoreClearsAConfigurationFault)
+{
+    controller().update([](ControllerState& s) {
+        s.faultCode = 8;
+        s.untriggeredFilters = {11, 43};
+    });
+    ASSERT_EQ(host().request(0x92), replyBytes(0x92, {0x08}));
+    ASSERT_EQ(host().request(0x4D), replyBytes(0xFE));
+    EXPECT_EQ(host().request(0x92), replyBytes(0x92, {0x00}));
+    EXPECT_EQ(host().request(0x91), replyBytes(0x91, {0x00}));
 }
 
 struct Malformed {
