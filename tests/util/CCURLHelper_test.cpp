@@ -223,9 +223,14 @@ TEST(CCURLHelperCallbackTest, HeaderLineRules)
     feed(helper, "\r\n");
     feed(helper, "Name  :value\r\n");
     feed(helper, "Colon:\r\n");
+    feed(helper, "fn:image.bin\r\n");
+    feed(helper, "Tabbed:\t \tvalue\r\n");
     feed(helper, "Bad: \xC3\x28\r\n"); // not UTF-8: ignored as a whole
-    EXPECT_EQ(2u, helper.getResponseHeaders().size());
-    EXPECT_EQ("alue", helper.getResponseHeader("Name")); // the character after the colon is always skipped
+    EXPECT_EQ(4u, helper.getResponseHeaders().size());
+    // The value begins after the colon and any blanks; none of its own characters is lost.
+    EXPECT_EQ("value", helper.getResponseHeader("Name"));
+    EXPECT_EQ("image.bin", helper.getResponseHeader("fn"));
+    EXPECT_EQ("value", helper.getResponseHeader("Tabbed"));
     EXPECT_EQ("", helper.getResponseHeader("Colon"));
     EXPECT_FALSE(helper.hasResponseHeader("Bad"));
 }
