@@ -7,24 +7,8 @@
 
 namespace {
 
-std::string wire(const std::string& hex)
-{
-    const testsupport::Bytes bytes = testsupport::fromHex(hex);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string hexOf(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char b : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
+using testsupport::hexOf;
+const auto wire = testsupport::wireFromHex;
 
 } // namespace
 

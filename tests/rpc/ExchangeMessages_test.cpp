@@ -9,24 +9,8 @@ using testsupport::fromHex;
 
 namespace {
 
-std::string wire(const std::string& hex)
-{
-    const testsupport::Bytes bytes = fromHex(hex);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string hexOf(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char b : bytes) {
-        if (!text.empty())
-            text += ' ';
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
+using testsupport::hexOf;
+const auto wire = testsupport::wireFromHex;
 
 // The four texts with known lengths: "1903.1", "mac", "Linux", "de_DE".
 const char* const appInfoHex = "0A 06 31 39 30 33 2E 31"

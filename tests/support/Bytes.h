@@ -38,4 +38,25 @@ inline Bytes fromHex(const std::string& hex)
     return bytes;
 }
 
+/// Bytes written as hex digit pairs, as a byte string (the form serialised messages take).
+inline std::string wireFromHex(const std::string& hex)
+{
+    const Bytes bytes = fromHex(hex);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+/// A byte string as upper-case hex pairs separated by blanks, for readable comparisons.
+inline std::string hexOf(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char b : bytes) {
+        if (!text.empty())
+            text += ' ';
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
 } // namespace testsupport
