@@ -24,7 +24,11 @@ TEST(FillAppInfoTest, DescribesTheToolInUtf8)
     EXPECT_TRUE(info.has_locale_name());
 
     wxLocale locale;
-    locale.Init(wxLANGUAGE_GERMAN, wxLOCALE_DONT_LOAD_DEFAULT);
+    {
+        // The name is the one chosen, whether or not the system has the locale installed.
+        wxLogNull quiet;
+        locale.Init(wxLANGUAGE_GERMAN, wxLOCALE_DONT_LOAD_DEFAULT);
+    }
     FillAppInfo(&info);
     EXPECT_EQ("de_DE", info.locale_name());
 }
