@@ -3,9 +3,11 @@
 #include "tests/commands/CommandTestSupport.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/Failures.h"
+#include "tests/support/MemoryCatalog.h"
 
 #include <numeric>
 #include <string>
+#include <wx/translation.h>
 
 namespace cmdtest {
 namespace {
@@ -309,6 +311,29 @@ TEST_F(SecureInterfaceTest, WriteAndCloseFailuresCarryTheCodeWithoutLog)
     EXPECT_STREQ(close->what(), "Failed to close file: 7");
     EXPECT_EQ(close->getCode(), 7);
     EXPECT_TRUE(log.at(wxLOG_Message).empty());
+}
+
+TEST_F(SecureInterfaceTest, FailureTextsAreLookedUpTheFileSystemTextsAreNot)
+{
+    testsupport::CatalogEntries entries;
+    for (const char* text : {"Failed to open file: %d", "Failed to close file: %d", "Could not find the file"})
+        entries.push_back({text, std::string("DE:") + text});
+    ASSERT_TRUE(testsupport::useGermanCatalog(entries));
+    state([](ControllerState& s) {
+        s.storage.openResult = 4;
+        s.storage.closeResult = 5;
+    });
+    uint8_t record[vuCANSecureInterface::kOpenRecordSize];
+    vuCANSecureInterface::makeOpenRecord("x.bin", record);
+
+    const auto open = plainFailure<zelutil::IOException>([&] { secure.openDeviceFile(record); });
+    const auto close = plainFailure<zelutil::IOException>([&] { secure.closeDeviceFile(); });
+    wxTranslations::Set(nullptr);
+
+    ASSERT_TRUE(open && close);
+    EXPECT_STREQ(open->what(), "DE:Failed to open file: 4");
+    EXPECT_STREQ(close->what(), "DE:Failed to close file: 5");
+    EXPECT_EQ(log.at(wxLOG_Message), std::vector<std::string>{"Could not find the file"});
 }
 
 TEST_F(SecureInterfaceTest, MalformedFileRepliesAreInvalidResponses)

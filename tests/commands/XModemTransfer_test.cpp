@@ -165,5 +165,14 @@ TEST_F(XModemTransferTest, UnplugMidTransferThrowsWithTheAcknowledgedPosition)
     EXPECT_EQ(controller().state().boot.imagesTaken, 0u);
 }
 
+TEST_F(XModemTransferTest, UnplugAtTheEndLeavesTheWholeImageAcknowledged)
+{
+    fault(BootState::Fault::Unplug, 8); // 1000 bytes are 8 blocks
+
+    EXPECT_THROW(send(pattern(1000)), zelutil::IOException);
+
+    EXPECT_EQ(xmodem.getPosition(), 1024) << "the upload counts this as complete";
+}
+
 } // namespace
 } // namespace cmdtest

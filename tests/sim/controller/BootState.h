@@ -17,7 +17,7 @@ struct BootState {
         Cancel,        ///< the block after faultAfterBlocks acknowledged ones is answered CAN CAN
         NoStart,       ///< no start requests are sent
         NoEotAck,      ///< EOT is answered NAK
-        Unplug         ///< the block after faultAfterBlocks acknowledged ones pulls the plug
+        Unplug         ///< the block (or EOT) after faultAfterBlocks acknowledged blocks pulls the plug
     };
 
     /// Bootloader state reported while a valid application is stored (the host resets into it).

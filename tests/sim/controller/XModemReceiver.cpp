@@ -57,6 +57,8 @@ XModemReceiver::Event XModemReceiver::take(std::vector<uint8_t>& pending, std::v
         }
         pending.erase(pending.begin());
         if (first == kEOT && !idle_) {
+            if (fault == BootState::Fault::Unplug && acknowledged_ == faultAfterBlocks)
+                return Event::Unplug;
             if (fault == BootState::Fault::NoEotAck) {
                 out.push_back(kNAK);
                 continue;
