@@ -42,22 +42,6 @@ protected:
         return calls;
     }
 
-    static qor::pbIFCommand command(int type, const std::string& data)
-    {
-        qor::pbIFCommand made;
-        made.set_frame_type(type);
-        made.set_frame_data(data);
-        return made;
-    }
-
-    static qorcode::pbResponse withCommands(std::initializer_list<qor::pbIFCommand> commands)
-    {
-        qorcode::pbResponse made = replyOf(qorcode::pbResponse::OK);
-        for (const qor::pbIFCommand& c : commands)
-            *made.add_commands() = c;
-        return made;
-    }
-
     int64_t now() const { return zelutil::currentMillis(); }
 };
 

@@ -129,12 +129,39 @@ protected:
     std::unique_ptr<wxMemoryOutputStream> body;
 };
 
+/// A device command of this frame type with these bytes (code, then payload).
+inline qor::pbIFCommand command(int type, const std::string& data)
+{
+    qor::pbIFCommand made;
+    made.set_frame_type(type);
+    made.set_frame_data(data);
+    return made;
+}
+
 /// A reply of this type with nothing else.
 inline qorcode::pbResponse replyOf(qorcode::pbResponse::Type type)
 {
     qorcode::pbResponse made;
     made.set_type(type);
     return made;
+}
+
+/// A reply that carries these commands.
+inline qorcode::pbResponse withCommands(std::initializer_list<qor::pbIFCommand> commands)
+{
+    qorcode::pbResponse made = replyOf(qorcode::pbResponse::OK);
+    for (const qor::pbIFCommand& c : commands)
+        *made.add_commands() = c;
+    return made;
+}
+
+/// The requests' types in order.
+inline std::vector<int> typesOf(const std::vector<RecordedRequest>& requests)
+{
+    std::vector<int> types;
+    for (const RecordedRequest& r : requests)
+        types.push_back(r.decoded ? r.request.type() : -1);
+    return types;
 }
 
 } // namespace updatetest
