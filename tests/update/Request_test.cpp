@@ -86,6 +86,24 @@ TEST_F(RequestTest, CookieIsTakenFromParsedRepliesOnlyAndSentBackWhole)
     EXPECT_FALSE(server.requests().back().hasHeader("Cookie"));
 }
 
+TEST_F(RequestTest, ProxySettingIsTakenUpAgainOnlyForANewExchange)
+{
+    server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK), "S=1"),
+                   ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    send(request(qorcode::pbRequest::CHECK));
+    // A proxy where nothing listens appears in the system settings meanwhile.
+    environment.set("http_proxy", "http://127.0.0.1:" + std::to_string(testsupport::closedPort()));
+    send(request(qorcode::pbRequest::CONTINUE)); // the held cookie: same address, no proxy
+    EXPECT_EQ(2u, server.requests().size());
+
+    CRPCFuture::s_sessionCookie.clear();
+    EXPECT_EQ("Failed to connect to server: Server is currently unavailable<br>Please check that your internet "
+              "connection is functioning normally and try again.",
+              failureOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+    EXPECT_EQ("ERROR: Connection to server or proxy server failed", log.at(wxLOG_Error).back());
+    EXPECT_EQ(2u, server.requests().size());
+}
+
 TEST_F(RequestTest, CookieIsSharedBetweenJobs)
 {
     server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK), "S=1"),

@@ -209,3 +209,20 @@ TEST_F(SessionTest, EmptyCommandIsRelayedWithoutAReadPastItsEnd)
     EXPECT_EQ("frame of type 0x53 with length 3, below the minimum of 4", violations[0]);
     sim().clearRecords();
 }
+
+TEST_F(SessionTest, ChannelFramesAreRelayedWithTheirOwnLengths)
+{
+    // Channel 10 takes 300 bytes with a two-byte length and answers [first byte][count low][count high]; channel 4
+    // answers a close with nothing open with result 9.
+    const std::string wide = std::string(1, '\x21') + std::string(299, '\x5A');
+    server.script({ScriptedReply::message(withCommands({command(10, wide), command(4, wire("03"))})),
+                   ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    run();
+    EXPECT_EQ(std::vector<std::string>{wire("08 01 22 11 0A 07 0A 05 0A 06 21 2B 01 0A 06 0A 04 04 05 03 09")},
+              followUps());
+    const std::vector<vucansim::HostFrame> frames = sim().hostFrames();
+    ASSERT_EQ(2u, frames.size());
+    ASSERT_EQ(304u, frames[0].bytes.size());
+    EXPECT_EQ(fromHex("0A 30 01 21"), std::vector<uint8_t>(frames[0].bytes.begin(), frames[0].bytes.begin() + 4));
+    EXPECT_EQ(fromHex("04 04 03 03"), frames[1].bytes);
+}
