@@ -226,3 +226,14 @@ TEST_F(SessionTest, ChannelFramesAreRelayedWithTheirOwnLengths)
     EXPECT_EQ(fromHex("0A 30 01 21"), std::vector<uint8_t>(frames[0].bytes.begin(), frames[0].bytes.begin() + 4));
     EXPECT_EQ(fromHex("04 04 03 03"), frames[1].bytes);
 }
+
+TEST_F(SessionTest, LongPausesAreSleptInFull)
+{
+    // 5,000,000 ms in microseconds is beyond 32 bits; the whole pause is still kept.
+    qorcode::pbResponse pause = replyOf(qorcode::pbResponse::OK);
+    pause.set_pause_ms(5000000);
+    server.script({ScriptedReply::message(pause)});
+    const int64_t before = now();
+    run();
+    EXPECT_EQ(5000000, now() - before);
+}
