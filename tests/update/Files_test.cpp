@@ -12,14 +12,6 @@ namespace {
 
 const auto wire = testsupport::wireFromHex;
 
-std::string pattern(size_t length)
-{
-    std::string bytes(length, '\0');
-    for (size_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<char>(i * 7 + i / 251);
-    return bytes;
-}
-
 class FilesTest : public ExchangeTest {
 protected:
     void SetUp() override

@@ -17,14 +17,6 @@ namespace {
 
 const auto wire = testsupport::wireFromHex;
 
-std::string pattern(size_t length)
-{
-    std::string bytes(length, '\0');
-    for (size_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<char>(i * 31 + i / 256);
-    return bytes;
-}
-
 /// What the bootloader keeps of an image: the bytes, one 0x1A, zeros to the end of the block.
 std::vector<uint8_t> padded(const std::string& image)
 {

@@ -161,6 +161,14 @@ void parseForm(const std::string& contentType, const std::string& body, Recorded
 
 } // namespace
 
+std::string pattern(size_t length)
+{
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>(i * 31 + i / 256);
+    return bytes;
+}
+
 std::string RecordedRequest::header(const std::string& name) const
 {
     for (const auto& entry : headers)

@@ -24,6 +24,7 @@
 using updatetest::LoopbackUpdateServer;
 using updatetest::RecordedRequest;
 using updatetest::ScriptedReply;
+using updatetest::pattern;
 
 namespace {
 
@@ -37,14 +38,6 @@ qorcode::pbResponse reply(const std::string& status = "")
     if (!status.empty())
         made.set_status_text(status);
     return made;
-}
-
-std::string pattern(size_t length)
-{
-    std::string bytes(length, '\0');
-    for (size_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<char>(i * 31 + i / 256);
-    return bytes;
 }
 
 std::vector<ScriptedReply> scenario(const std::string& name, const std::string& page)
