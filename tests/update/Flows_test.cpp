@@ -180,3 +180,24 @@ TEST_F(FlowTest, ControllerUnpluggedDuringTheImage)
     EXPECT_EQ(0u, messages[0].rfind("Xfer error: ", 0)) << messages[0];
     EXPECT_EQ("Xfer sent: 256, expected: 1000", messages[1]);
 }
+
+TEST_F(FlowTest, CheckEndsWithTheServersPage)
+{
+    qorcode::pbResponse offer = replyOf(qorcode::pbResponse::OK);
+    offer.mutable_update_response()->set_page_html("<html><body><a href=\"appevt:fwupdate\">Update</a></body></html>");
+    server.script({ScriptedReply::message(offer, "SID=check")});
+    connect();
+    qorcode::pbRequest check = request(qorcode::pbRequest::CHECK);
+    FillAppInfo(check.mutable_update_request()->mutable_app_info());
+    check.mutable_update_request()->set_serial_unavailable(true);
+    check.mutable_update_request()->set_flag_3(false);
+    job->RunSession(device, check, reply);
+
+    ASSERT_EQ(1u, server.requests().size());
+    EXPECT_TRUE(server.requests()[0].request.update_request().serial_unavailable());
+    ASSERT_TRUE(reply.has_update_response());
+    EXPECT_EQ("<html><body><a href=\"appevt:fwupdate\">Update</a></body></html>", reply.update_response().page_html());
+    // The update that follows continues this exchange on the server.
+    EXPECT_EQ("SID=check", CRPCFuture::s_sessionCookie.utf8_string());
+    EXPECT_TRUE(sim().hostFrames().empty());
+}
