@@ -16,7 +16,7 @@
 
 namespace updatetest {
 
-/// `length` bytes of a pattern that repeats neither every 128 nor every 256 bytes: test images and files.
+/// `length` bytes of a pattern that repeats neither every 128 nor every 256 bytes, for test images and files.
 std::string pattern(size_t length);
 
 /// Header lines as sent, names in their exact case.
