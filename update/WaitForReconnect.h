@@ -5,5 +5,5 @@ namespace zelutil {
 class MPort;
 }
 
-/// Closes the port, then tries for about 24 s to open it again; true (port open) when the controller answered.
+/// Closes the port, then tries for up to about 24 s to open it again; true (port open) when it could.
 bool WaitForReconnect(zelutil::MPort& port);
