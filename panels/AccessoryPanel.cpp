@@ -31,33 +31,20 @@ AccessoryPanel::AccessoryPanel(wxWindow* parent, wxWindowID, const wxPoint&, con
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
 
     wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
-    headerRow->Add(40, 0, 0);
-    headerRow->Add(
-        CreateHeaderTitle(header, ID_STATICTEXT4, _("Accessory / Ignition Supply"), wxT("ID_STATICTEXT4")), 1,
-        wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    wxBoxSizer* headerRow =
+        StartHeaderRow(header, ID_STATICTEXT4, _("Accessory / Ignition Supply"), wxT("ID_STATICTEXT4"), 1);
     FinishHeaderBand(header, headerRow, ID_STATICBITMAP15, wxT("ID_STATICBITMAP15"), ID_CUSTOMBUTTON,
                      ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover"));
     panelSizer->Add(header, 0, wxEXPAND, 0);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    left->Add(new wxStaticBitmap(this, ID_STATICBITMAP8, platform::LoadImage(wxT("accessory_large")),
-                                 wxDefaultPosition, wxSize(120, 120), 0, wxT("ID_STATICBITMAP8")),
+    left->Add(CreatePicture(ID_STATICBITMAP8, wxT("accessory_large"), wxT("ID_STATICBITMAP8")),
               1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     timeout = std::make_unique<LevelRow>(
         this, LevelRowSpec{ID_STATICBITMAP11, "ID_STATICBITMAP11", "timer_on_bitmap", "timer_off_bitmap", true,
                            ID_SLIDER7, "ID_SLIDER7", 30, 10, ID_STATICTEXT51, "ID_STATICTEXT51", 40, 1, "%i s"});
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(timeout->icon, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    row->Add(timeout->slider, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    auto* valueColumn = new wxBoxSizer(wxVERTICAL);
-    valueColumn->Add(timeout->value, 0, wxALIGN_RIGHT, 0);
-    auto* caption = new wxStaticText(this, ID_STATICTEXT70, _("Time-out"), wxDefaultPosition, wxDefaultSize, 0,
-                                     wxT("ID_STATICTEXT70"));
-    caption->SetWindowVariant(wxWINDOW_VARIANT_SMALL);
-    valueColumn->Add(caption, 0, wxALIGN_RIGHT, 0);
-    row->Add(valueColumn, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    wxSizer* row = timeout->LineWithCaption(this, ID_STATICTEXT70, _("Time-out"), wxT("ID_STATICTEXT70"));
     left->Add(row, 2, wxALIGN_CENTER_VERTICAL, 0);
     body->Add(left, 3, wxEXPAND, 0);
 
@@ -68,9 +55,7 @@ AccessoryPanel::AccessoryPanel(wxWindow* parent, wxWindowID, const wxPoint&, con
     body->Add(options, 2, wxALIGN_CENTER_VERTICAL, 0);
     panelSizer->Add(body, 1, wxEXPAND, 0);
 
-    SetSizer(panelSizer);
-    panelSizer->Fit(this);
-    panelSizer->SetSizeHints(this);
+    SetPanelSizer(panelSizer);
 
     Bind(wxEVT_SLIDER, &AccessoryPanel::OnTimeoutSlider, this, ID_SLIDER7);
     Bind(wxEVT_TOGGLEBUTTON, &AccessoryPanel::OnEnableToggle, this, ID_TOGGLEBUTTON5);

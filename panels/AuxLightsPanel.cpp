@@ -49,10 +49,19 @@ using Config = DevConfig::DeviceConfiguration;
 LevelRowSpec LevelSpec(long iconId, const char* iconName, bool day, long sliderId, const char* sliderName,
                        int initial, long valueId, const char* valueName)
 {
-    return {iconId,     iconName,   day ? "day_on_bitmap" : "night_on_bitmap", day ? "day_off_bitmap" : "night_off_bitmap",
-            true,       sliderId,   sliderName,
-            10,         initial,    valueId,
-            valueName,  50,         10,
+    return {iconId,
+            iconName,
+            day ? "day_on_bitmap" : "night_on_bitmap",
+            day ? "day_off_bitmap" : "night_off_bitmap",
+            true,
+            sliderId,
+            sliderName,
+            10,
+            initial,
+            valueId,
+            valueName,
+            50,
+            10,
             "%i %%"};
 }
 
@@ -84,10 +93,7 @@ AuxLightsPanel::AuxLightsPanel(wxWindow* parent, wxWindowID, const wxPoint&, con
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
 
     wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
-    headerRow->Add(40, 0, 0);
-    headerRow->Add(CreateHeaderTitle(header, ID_STATICTEXT2, _("Auxiliary Lights"), wxT("ID_STATICTEXT2")), 0,
-                   wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT2, _("Auxiliary Lights"), wxT("ID_STATICTEXT2"));
     headerRow->AddStretchSpacer(1);
     headerRow->AddStretchSpacer(1);
     FinishHeaderBand(header, headerRow, ID_STATICBITMAP12, wxT("ID_STATICBITMAP12"), ID_CUSTOMBUTTON,
@@ -122,7 +128,8 @@ AuxLightsPanel::AuxLightsPanel(wxWindow* parent, wxWindowID, const wxPoint&, con
         bool pressed;
     };
     const Option options[4] = {
-        {ID_TOGGLEBUTTON1, "ID_TOGGLEBUTTON1", ID_STATICTEXT55, "ID_STATICTEXT55", "Off when turn signal active", false},
+        {ID_TOGGLEBUTTON1, "ID_TOGGLEBUTTON1", ID_STATICTEXT55, "ID_STATICTEXT55", "Off when turn signal active",
+         false},
         {ID_TOGGLEBUTTON2, "ID_TOGGLEBUTTON2", ID_STATICTEXT56, "ID_STATICTEXT56", "Strobe when Horn active", false},
         {ID_TOGGLEBUTTON3, "ID_TOGGLEBUTTON3", ID_STATICTEXT57, "ID_STATICTEXT57", "Strobe on \"Flash to pass\"",
          false},
@@ -142,9 +149,7 @@ AuxLightsPanel::AuxLightsPanel(wxWindow* parent, wxWindowID, const wxPoint&, con
     body->Add(optionsColumn, 2, wxALIGN_CENTER_VERTICAL, 0);
     panelSizer->Add(body, 1, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
-    SetSizer(panelSizer);
-    panelSizer->Fit(this);
-    panelSizer->SetSizeHints(this);
+    SetPanelSizer(panelSizer);
 
     for (auto& level : levels) {
         Bind(wxEVT_SLIDER, &AuxLightsPanel::OnLevelSlider, this, level->slider->GetId());
@@ -161,8 +166,7 @@ wxSizer* AuxLightsPanel::BuildBeamPart(long pictureId, const char* pictureName, 
                                        Level night)
 {
     auto* part = new wxBoxSizer(wxHORIZONTAL);
-    part->Add(new wxStaticBitmap(this, pictureId, platform::LoadImage(image), wxDefaultPosition, wxSize(120, 120), 0,
-                                 pictureName),
+    part->Add(CreatePicture(pictureId, image, pictureName),
               1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* rows = new wxBoxSizer(wxVERTICAL);
     for (Level level : {day, night}) {

@@ -36,36 +36,13 @@ const long BrakePanel::ID_STATICTEXT61 = wxNewId();
 const long BrakePanel::ID_CUSTOMRADIO5 = wxNewId();
 const long BrakePanel::ID_STATICTEXT6 = wxNewId();
 
-namespace {
-
-/// A level row with its small caption under the value label.
-wxSizer* LevelLine(wxWindow* panel, LevelRow& row, long captionId, const wxString& caption,
-                   const wxString& captionName)
-{
-    auto* line = new wxBoxSizer(wxHORIZONTAL);
-    line->Add(row.icon, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    line->Add(row.slider, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    auto* valueColumn = new wxBoxSizer(wxVERTICAL);
-    valueColumn->Add(row.value, 0, wxALIGN_RIGHT, 0);
-    auto* text = new wxStaticText(panel, captionId, caption, wxDefaultPosition, wxDefaultSize, 0, captionName);
-    text->SetWindowVariant(wxWINDOW_VARIANT_SMALL);
-    valueColumn->Add(text, 0, wxALIGN_RIGHT, 0);
-    line->Add(valueColumn, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    return line;
-}
-
-} // namespace
-
 BrakePanel::BrakePanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
     CreatePanelWindow(parent, wxID_ANY, wxT("wxID_ANY"));
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
 
     wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
-    headerRow->Add(40, 0, 0);
-    headerRow->Add(CreateHeaderTitle(header, ID_STATICTEXT3, _("Auxiliary Brake Light"), wxT("ID_STATICTEXT3")), 0,
-                   wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT3, _("Auxiliary Brake Light"), wxT("ID_STATICTEXT3"));
     headerRow->AddStretchSpacer(1);
     hint = new wxStaticText(header, wxID_ANY, _("Brake light will only flash above 15 km/h"), wxDefaultPosition,
                             wxDefaultSize, 0, wxT("wxID_ANY"));
@@ -78,19 +55,19 @@ BrakePanel::BrakePanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSiz
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    left->Add(new wxStaticBitmap(this, ID_STATICBITMAP7, platform::LoadImage(wxT("brake_large")), wxDefaultPosition,
-                                 wxSize(120, 120), 0, wxT("ID_STATICBITMAP7")),
+    left->Add(CreatePicture(ID_STATICBITMAP7, wxT("brake_large"), wxT("ID_STATICBITMAP7")),
               1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* levels = new wxBoxSizer(wxVERTICAL);
     tail = std::make_unique<LevelRow>(
         this, LevelRowSpec{ID_STATICBITMAP10, "ID_STATICBITMAP10", "tail_on_bitmap", "tail_off_bitmap", false,
                            ID_TAILSLIDER, "ID_TAILSLIDER", 10, 0, ID_STATICTEXT59, "ID_STATICTEXT59", 50, 10, "%i %%"});
-    levels->Add(LevelLine(this, *tail, ID_STATICTEXT52, _("Rear Light"), wxT("ID_STATICTEXT52")), 1, wxEXPAND, 0);
+    levels->Add(tail->LineWithCaption(this, ID_STATICTEXT52, _("Rear Light"), wxT("ID_STATICTEXT52")), 1, wxEXPAND, 0);
     brake = std::make_unique<LevelRow>(
         this, LevelRowSpec{ID_STATICBITMAP13, "ID_STATICBITMAP13", "brake_on_bitmap", "brake_off_bitmap", true,
                            ID_BRAKESLIDER, "ID_BRAKESLIDER", 10, 10, ID_STATICTEXT60, "ID_STATICTEXT60", 50, 10,
                            "%i %%"});
-    levels->Add(LevelLine(this, *brake, ID_STATICTEXT53, _("Brake Light"), wxT("ID_STATICTEXT53")), 1, wxEXPAND, 0);
+    levels->Add(brake->LineWithCaption(this, ID_STATICTEXT53, _("Brake Light"), wxT("ID_STATICTEXT53")), 1, wxEXPAND,
+                0);
     left->Add(levels, 2, wxALIGN_CENTER_VERTICAL, 0);
     body->Add(left, 3, wxEXPAND, 0);
 
@@ -109,9 +86,7 @@ BrakePanel::BrakePanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSiz
     body->Add(modeColumn, 2, wxALIGN_CENTER_VERTICAL, 0);
     panelSizer->Add(body, 1, wxEXPAND, 0);
 
-    SetSizer(panelSizer);
-    panelSizer->Fit(this);
-    panelSizer->SetSizeHints(this);
+    SetPanelSizer(panelSizer);
 
     Bind(wxEVT_SLIDER, &BrakePanel::OnTailSlider, this, ID_TAILSLIDER);
     Bind(wxEVT_SLIDER, &BrakePanel::OnBrakeSlider, this, ID_BRAKESLIDER);

@@ -25,10 +25,7 @@ HornPanel::HornPanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
 
     wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
-    headerRow->Add(40, 0, 0);
-    headerRow->Add(CreateHeaderTitle(header, ID_STATICTEXT5, _("Auxiliary Horn"), wxT("ID_STATICTEXT5")), 0,
-                   wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT5, _("Auxiliary Horn"), wxT("ID_STATICTEXT5"));
     headerRow->AddStretchSpacer(2);
     headerRow->AddStretchSpacer(1);
     FinishHeaderBand(header, headerRow, ID_STATICBITMAP16, wxT("ID_STATICBITMAP16"), ID_CUSTOMBUTTON,
@@ -37,8 +34,7 @@ HornPanel::HornPanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    left->Add(new wxStaticBitmap(this, ID_STATICBITMAP9, platform::LoadImage(wxT("horn_large")), wxDefaultPosition,
-                                 wxSize(120, 120), 0, wxT("ID_STATICBITMAP9")),
+    left->Add(CreatePicture(ID_STATICBITMAP9, wxT("horn_large"), wxT("ID_STATICBITMAP9")),
               1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     left->AddStretchSpacer(2);
     body->Add(left, 3, wxEXPAND, 0);
@@ -49,9 +45,7 @@ HornPanel::HornPanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&
     body->Add(options, 2, wxALIGN_CENTER_VERTICAL, 0);
     panelSizer->Add(body, 1, wxEXPAND, 0);
 
-    SetSizer(panelSizer);
-    panelSizer->Fit(this);
-    panelSizer->SetSizeHints(this);
+    SetPanelSizer(panelSizer);
 
     Bind(wxEVT_TOGGLEBUTTON, &HornPanel::OnEnableToggle, this, ID_TOGGLEBUTTON6);
     Bind(wxEVT_MENU, &HornPanel::OnHelp, this, ID_INFO);

@@ -2,6 +2,7 @@
 // One level of a channel panel: its on/off icon, its slider and its value label.
 #include <wx/string.h>
 
+class wxSizer;
 class wxSlider;
 class wxStaticBitmap;
 class wxStaticText;
@@ -41,6 +42,8 @@ public:
     void ShowIcon(bool on);
     /// The icon rule of a slider move: off at 0; on only when the stored value was 0; else unchanged.
     void FollowIcon(int value, int stored);
+    /// A row of icon, slider and a column of the value label above a small caption (made here in parent).
+    wxSizer* LineWithCaption(wxWindow* parent, long captionId, const wxString& caption, const wxString& captionName);
     /// The shared slider steps: false when the slider's value equals stored (nothing shown); otherwise the label
     /// and icon follow the new value and true is returned.
     bool Moved(int stored);

@@ -138,8 +138,32 @@ wxStaticText* PanelBase::CreateHeaderTitle(wxWindow* header, long id, const wxSt
     wxFont bold = GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     title->SetFont(bold);
-    title->SetInitialSize(); // measured again in the bold font
+    // Measured in the bold font: the size taken at creation was the normal font's.
+    const wxSize extent = title->GetTextExtent(text);
+    title->SetMinSize(wxSize(extent.x + 2, extent.y + 2));
     return title;
+}
+
+wxBoxSizer* PanelBase::StartHeaderRow(wxPanel* header, long titleId, const wxString& title,
+                                    const wxString& titleName, int titleProportion)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(40, 0, 0);
+    row->Add(CreateHeaderTitle(header, titleId, title, titleName), titleProportion, wxALL | wxALIGN_CENTER_VERTICAL,
+             5);
+    return row;
+}
+
+wxStaticBitmap* PanelBase::CreatePicture(long id, const wxString& image, const wxString& name)
+{
+    return new wxStaticBitmap(this, id, platform::LoadImage(image), wxDefaultPosition, wxSize(120, 120), 0, name);
+}
+
+void PanelBase::SetPanelSizer(wxSizer* sizer)
+{
+    SetSizer(sizer);
+    sizer->Fit(this);
+    sizer->SetSizeHints(this);
 }
 
 void PanelBase::FinishHeaderBand(wxPanel* header, wxBoxSizer* row, long warningId, const wxString& warningName,

@@ -8,6 +8,7 @@
 
 class VandorFrame;
 class wxBoxSizer;
+class wxSizer;
 class wxButton;
 class wxCustomMenuButton;
 class wxStaticBitmap;
@@ -65,6 +66,13 @@ protected:
     wxPanel* CreateHeaderPanel(long id);
     /// A white bold header title.
     wxStaticText* CreateHeaderTitle(wxWindow* header, long id, const wxString& text, const wxString& name);
+    /// The header row begun: a 40-pixel spacer, then the title (with its proportion, border 5).
+    wxBoxSizer* StartHeaderRow(wxPanel* header, long titleId, const wxString& title, const wxString& titleName,
+                               int titleProportion = 0);
+    /// A 120 x 120 picture of the panel's function.
+    wxStaticBitmap* CreatePicture(long id, const wxString& image, const wxString& name);
+    /// Sets the panel's sizer and fits the panel to it.
+    void SetPanelSizer(wxSizer* sizer);
     /// Adds the fuse-warning picture, fuse button and info button to the right end of the header row and sets
     /// the row on the header.
     void FinishHeaderBand(wxPanel* header, wxBoxSizer* row, long warningId, const wxString& warningName,

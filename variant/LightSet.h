@@ -123,10 +123,7 @@ std::unique_ptr<LightSet> BuildLightSetPanel(Panel& panel, wxWindow* parent, con
 {
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
     wxPanel* header = panel.CreateHeaderPanel(ids.header);
-    auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
-    headerRow->Add(40, 0, 0);
-    headerRow->Add(panel.CreateHeaderTitle(header, ids.title, _("Auxiliary Light Set"), wxT("ID_STATICTEXT2")), 0,
-                   wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    wxBoxSizer* headerRow = panel.StartHeaderRow(header, ids.title, _("Auxiliary Light Set"), wxT("ID_STATICTEXT2"));
     auto lightSet = std::make_unique<LightSet>(
         &panel, header, headerRow, ids, spec,
         LightSetHooks{[&panel] { return panel.Config(); }, [&panel] { panel.PostChange(); },
@@ -135,9 +132,7 @@ std::unique_ptr<LightSet> BuildLightSetPanel(Panel& panel, wxWindow* parent, con
                            wxT("infobutton"), wxT("infobutton_hover"));
     panelSizer->Add(header, 0, wxEXPAND, 0);
     lightSet->AddBody(panelSizer);
-    panel.SetSizer(panelSizer);
-    panelSizer->Fit(&panel);
-    panelSizer->SetSizeHints(&panel);
+    panel.SetPanelSizer(panelSizer);
 
     lightSet->AttachHandlers();
     panel.FinishConstruction(parent, role, header);

@@ -4,7 +4,6 @@
 #include "app/config/DeviceConfiguration.h"
 #include "panels/OptionToggle.h"
 #include "panels/WheelForwarding.h"
-#include "platform/ImageLoader.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -58,10 +57,7 @@ VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&,
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
 
     wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
-    headerRow->Add(40, 0, 0);
-    headerRow->Add(CreateHeaderTitle(header, ID_STATICTEXT3, _("Rear / Brake Lights"), wxT("ID_STATICTEXT3")), 0,
-                   wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT3, _("Rear / Brake Lights"), wxT("ID_STATICTEXT3"));
     headerRow->AddStretchSpacer(2);
     headerRow->Add(
         CreateHeaderCaption(header, wxID_ANY, _("2-pin, 4 Amp Brake Circuit (Orange)"), wxT("wxID_ANY")), 12,
@@ -73,9 +69,8 @@ VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&,
 
     auto* mainRow = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    left->Add(new wxStaticBitmap(this, ID_STATICBITMAP7, platform::LoadImage(wxT("vestor_brake")),
-                                 wxDefaultPosition, wxSize(120, 120), 0, wxT("ID_STATICBITMAP7")),
-              1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    left->Add(CreatePicture(ID_STATICBITMAP7, wxT("vestor_brake"), wxT("ID_STATICBITMAP7")), 1,
+              wxALL | wxALIGN_CENTER_VERTICAL, 5);
     tail = std::make_unique<LevelRow>(
         this, LevelRowSpec{ID_STATICBITMAP10, "ID_STATICBITMAP10", "tail_on_bitmap", "tail_off_bitmap", false,
                            ID_SLIDER5, "ID_SLIDER5", 10, 0, ID_STATICTEXT59, "ID_STATICTEXT59", 50, 10, "%i %%"});
@@ -123,9 +118,7 @@ VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&,
     bottomRow->SetSizeHints(bottom);
     panelSizer->Add(bottom, 0, wxEXPAND, 0);
 
-    SetSizer(panelSizer);
-    panelSizer->Fit(this);
-    panelSizer->SetSizeHints(this);
+    SetPanelSizer(panelSizer);
 
     Bind(wxEVT_SLIDER, &VestorBrakePanel::OnRunningLightSlider, this, ID_SLIDER5);
     Bind(wxEVT_SLIDER, &VestorBrakePanel::OnBrakeLightSlider, this, ID_SLIDER6);

@@ -3,7 +3,6 @@
 #include "app/VandorFrame.h"
 #include "app/config/DeviceConfiguration.h"
 #include "panels/OptionToggle.h"
-#include "platform/ImageLoader.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -39,10 +38,7 @@ VestorHornPanel::VestorHornPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
 
     wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    auto* headerRow = new wxBoxSizer(wxHORIZONTAL);
-    headerRow->Add(40, 0, 0);
-    headerRow->Add(CreateHeaderTitle(header, ID_STATICTEXT5, _("Auxiliary Horn"), wxT("ID_STATICTEXT5")), 0,
-                   wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT5, _("Auxiliary Horn"), wxT("ID_STATICTEXT5"));
     headerRow->AddStretchSpacer(2);
     headerRow->Add(CreateHeaderCaption(header, ID_STATICTEXT20, _("2-pin, 20 Peak Amp Horn Circuit (Green)"),
                                        wxT("ID_STATICTEXT20")),
@@ -54,9 +50,8 @@ VestorHornPanel::VestorHornPanel(wxWindow* parent, wxWindowID id, const wxPoint&
 
     auto* mainRow = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    left->Add(new wxStaticBitmap(this, ID_STATICBITMAP9, platform::LoadImage(wxT("vestor_horn")), wxDefaultPosition,
-                                 wxSize(120, 120), 0, wxT("ID_STATICBITMAP9")),
-              1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    left->Add(CreatePicture(ID_STATICBITMAP9, wxT("vestor_horn"), wxT("ID_STATICBITMAP9")), 1,
+              wxALL | wxALIGN_CENTER_VERTICAL, 5);
     left->AddStretchSpacer(2);
     mainRow->Add(left, 3, wxEXPAND, 0);
     auto* right = new wxBoxSizer(wxVERTICAL);
@@ -73,9 +68,7 @@ VestorHornPanel::VestorHornPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     mainRow->Add(right, 2, wxALIGN_CENTER_VERTICAL, 0);
     panelSizer->Add(mainRow, 1, wxEXPAND, 0);
 
-    SetSizer(panelSizer);
-    panelSizer->Fit(this);
-    panelSizer->SetSizeHints(this);
+    SetPanelSizer(panelSizer);
 
     Bind(wxEVT_MENU, &VestorHornPanel::OnHelp, this, ID_INFO);
     Bind(wxEVT_TOGGLEBUTTON, &VestorHornPanel::OnHornEnabledToggle, this, ID_TOGGLEBUTTON6);

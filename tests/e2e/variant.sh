@@ -4,31 +4,11 @@
 # screenshots of the light-set, horn and brake panels, and a clean exit.
 # Arguments: program, simulator library, logdecode, private key, xwin, artifact folder.
 set -euo pipefail
-if [ $# -ne 6 ]; then
-  echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
-  exit 2
-fi
-program=$1 simulator=$2 xwin=$5 artifacts=$6
-
-# A display of our own, tall enough for all four panels without scrolling.
-if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
-  export VUCAN_E2E_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1700x24" bash "$0" "$@"
-fi
-
-title="QOR vuCAN Configuration Tool"
-home=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$home"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
-  exit 1
-}
+# Tall enough for all four panels without scrolling.
+export VUCAN_E2E_SCREEN=1280x1700x24
+source "$(dirname "$0")/harness.sh"
+# A folder of its own: the other scripts clear theirs.
+artifacts=$artifacts/variant
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 

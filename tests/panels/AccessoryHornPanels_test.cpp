@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Timeouts, AccessorySlideTest,
                          ::testing::Values(TimeoutCase{"up", 12, 20, "timer_on_bitmap"},
                                            TimeoutCase{"toZero", 12, 0, "timer_off_bitmap"},
                                            TimeoutCase{"fromAbove30", 45, 30, "timer_on_bitmap"}),
-                         [](const ::testing::TestParamInfo<TimeoutCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TimeoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AccessoryTest, ShownValuesWriteNothing)
 {

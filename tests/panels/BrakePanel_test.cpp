@@ -164,14 +164,14 @@ TEST_P(BrakeHintTest, TheHintFollowsModeAndThreshold)
 
 INSTANTIATE_TEST_SUITE_P(
     Hints, BrakeHintTest,
-    ::testing::Values(HintCase{"none", BRAKE_FLASH_NONE, 15, ""},
-                      HintCase{"californiaAt0", BRAKE_FLASH_CALIFORNIA, 0, ""},
-                      HintCase{"californiaAt15", BRAKE_FLASH_CALIFORNIA, 15, "Brake light will only flash above 15 km/h"},
-                      HintCase{"essAt0", BRAKE_FLASH_EMERGENCY_STOP, 0, "Brake light will only flash on harsh deceleration"},
-                      HintCase{"bothAt0", BRAKE_FLASH_CALIFORNIA_EMERGENCY_STOP, 0,
-                               "California legal flashing with flashing on harsh deceleration"},
-                      HintCase{"bothAt30", BRAKE_FLASH_CALIFORNIA_EMERGENCY_STOP, 30,
-                               "California legal flashing above 30 km/h with flashing on harsh deceleration"}),
+    ::testing::Values(
+        HintCase{"none", BRAKE_FLASH_NONE, 15, ""}, HintCase{"californiaAt0", BRAKE_FLASH_CALIFORNIA, 0, ""},
+        HintCase{"californiaAt15", BRAKE_FLASH_CALIFORNIA, 15, "Brake light will only flash above 15 km/h"},
+        HintCase{"essAt0", BRAKE_FLASH_EMERGENCY_STOP, 0, "Brake light will only flash on harsh deceleration"},
+        HintCase{"bothAt0", BRAKE_FLASH_CALIFORNIA_EMERGENCY_STOP, 0,
+                 "California legal flashing with flashing on harsh deceleration"},
+        HintCase{"bothAt30", BRAKE_FLASH_CALIFORNIA_EMERGENCY_STOP, 30,
+                 "California legal flashing above 30 km/h with flashing on harsh deceleration"}),
     [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BrakeTest, EqualStoredLevelsShowNoFlashingButKeepTheStoredMode)
@@ -229,7 +229,8 @@ TEST_F(BrakeTest, HelpTextIsShownAsWritten)
     ChooseMenuItem(panel, PanelBase::ID_INFO);
     ASSERT_EQ(Boxes().size(), 1u);
     const std::string& help = Boxes()[0].message;
-    EXPECT_EQ(help.rfind("The following settings are available for the tail/brake light\n\nTail light brightness", 0), 0u);
+    EXPECT_EQ(help.rfind("The following settings are available for the tail/brake light\n\nTail light brightness", 0),
+              0u);
     EXPECT_NE(help.find("until both brakes are released. If deceleration is due to engine braking"), std::string::npos);
     EXPECT_FALSE(Boxes()[0].timerRunning);
 }

@@ -4,6 +4,7 @@
 
 #include "app/wxCustomMenuButton.h"
 #include "tests/sim/controller/Controller.h"
+#include "util/IOException.h"
 
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -129,7 +130,8 @@ TEST_F(PanelTest, SevenAndAHalfAmpsOnTheLightsWritesBothChannelsFrameByFrame)
     frame->SetChannelFuse(VandorFrame::ID_AUXLIGHTSPANEL, 8);
     // Frame: 'S', length (payload + 4), code, payload, XOR of all before. 5 x 8 = 40 (0x28); 800000 x 8 =
     // 6400000 = 0x0061A800.
-    EXPECT_EQ(FramesSinceMark(0xA0), (std::vector<Bytes>{{0x53, 0x05, 0xA0, 0x00, 0xF6}, {0x53, 0x05, 0xA0, 0x01, 0xF7}}));
+    EXPECT_EQ(FramesSinceMark(0xA0),
+              (std::vector<Bytes>{{0x53, 0x05, 0xA0, 0x00, 0xF6}, {0x53, 0x05, 0xA0, 0x01, 0xF7}}));
     EXPECT_EQ(FramesSinceMark(0xA1),
               (std::vector<Bytes>{{0x53, 0x06, 0xA1, 0x00, 0x28, 0xDC}, {0x53, 0x06, 0xA1, 0x01, 0x28, 0xDD}}));
     EXPECT_EQ(FramesSinceMark(0xA2),
@@ -281,6 +283,67 @@ TEST_F(PanelTest, RefreshBrakeModeHintFollowsTheSpeedThreshold)
     // Without a brake panel there is nothing to refresh.
     Reconfigure([](DevConfig::DeviceConfiguration& c) { c.SetOutputAssignment(ASSIGN_HORN_ACCESSORY_LIGHTS_LIGHTS); });
     ASSERT_EQ(frame->GetBrakePanel(), nullptr);
+    frame->RefreshBrakeModeHint();
+}
+
+} // namespace
+} // namespace paneltest
+
+namespace paneltest {
+namespace {
+
+TEST_F(PanelTest, ARefusedDefaultRatingStopsTheRestAndKeepsTheLabels)
+{
+    Device([](vucansim::ControllerState& s) {
+        for (auto& fuse : s.fuses)
+            fuse.ratingMa = 3000;
+    });
+    ConnectWithAssignment(0);
+    ClearRecords();
+    // Channel 1's reset is refused, first try and resend: channels 2 and 3 are not written.
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(0xA0, 5, 2, 2));
+    EXPECT_THROW(frame->ApplyDefaultFuses(), zelutil::IOException);
+    const auto state = vucansim::Controller::instance().state();
+    EXPECT_EQ(state.fuses[0].ratingMa, 5000u);
+    EXPECT_EQ(state.fuses[1].ratingMa, 3000u);
+    EXPECT_EQ(state.fuses[2].ratingMa, 3000u);
+    EXPECT_EQ(state.fuses[3].ratingMa, 3000u);
+    for (PanelBase* panel : ListedPanels(frame))
+        EXPECT_EQ(panel->GetFuseLabel(), "Fuse: 3 Amps");
+    EXPECT_TRUE(WasLogged("Error: Unable to set fuse settings for channel 1"));
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(PanelTest, AResellerProductGetsItsLookAndDefaultsButNoStandardPanels)
+{
+    UseProduct(4);
+    Connect();
+    EXPECT_TRUE(ListedPanels(frame).empty());
+    EXPECT_TRUE(frame->GetResellerHeader()->IsShown());
+    EXPECT_FALSE(frame->GetStandardHeader()->IsShown());
+    EXPECT_EQ(frame->GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+    // The standard roles have no channels on a reseller product.
+    const unsigned before = Requests(0xA0);
+    frame->SetChannelFuse(VandorFrame::ID_AUXLIGHTSPANEL, 10);
+    EXPECT_EQ(Requests(0xA0), before);
+
+    MarkFrames();
+    frame->ApplyDefaultFuses();
+    std::vector<int> order;
+    for (const Bytes& f : FramesSinceMark(0xA0))
+        order.push_back(f[3]);
+    EXPECT_EQ(order, (std::vector<int>{0, 3, 1, 2}));
+    const auto state = vucansim::Controller::instance().state();
+    EXPECT_EQ(state.fuses[0].maxCurrent, 50u);
+    EXPECT_EQ(state.fuses[0].ratingMa, 10000u);
+    EXPECT_EQ(state.fuses[0].upperThreshold, 8000000u);
+    EXPECT_EQ(state.fuses[3].ratingMa, 4000u);
+    EXPECT_EQ(state.fuses[1].maxCurrent, 125u);
+    EXPECT_EQ(state.fuses[1].upperThreshold, 20000000u);
+    EXPECT_EQ(state.fuses[2].ratingMa, 2000u);
+    // A tripped fuse without a panel to show it.
+    Device([](vucansim::ControllerState& s) { s.fuses[1].state = 1; });
+    Tick();
     frame->RefreshBrakeModeHint();
 }
 

@@ -20,10 +20,7 @@ TEST_F(PanelTest, BeforeSetValuesTheFuseButtonOpensNoMenu)
         opened = true;
         event.Skip();
     });
-    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
-    panel->GetFuseButton()->HandleWindowEvent(enter);
-    wxMouseEvent release(wxEVT_LEFT_UP);
-    panel->GetFuseButton()->HandleWindowEvent(release);
+    ReleaseOverFuseButton(panel);
     EXPECT_FALSE(opened);
     panel->Destroy();
 }

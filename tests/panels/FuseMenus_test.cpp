@@ -128,14 +128,6 @@ protected:
         open();
         return up;
     }
-    void ReleaseOverFuseButton(PanelBase* panel)
-    {
-        wxMouseEvent enter(wxEVT_ENTER_WINDOW);
-        panel->GetFuseButton()->HandleWindowEvent(enter);
-        wxMouseEvent release(wxEVT_LEFT_UP);
-        release.SetEventObject(panel->GetFuseButton());
-        panel->GetFuseButton()->HandleWindowEvent(release);
-    }
     wxMenu* openedMenu = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The panel fixture: connection with a chosen assignment, control events, frames and stored filters.
 #include "tests/panels/PanelFixture.h"
 
+#include "app/wxCustomMenuButton.h"
 #include "platform/ImageLoader.h"
 #include "tests/sim/controller/Controller.h"
 
@@ -62,6 +63,15 @@ void PanelTest::Toggle(wxBitmapToggleButton* toggle, bool pressed)
     event.SetEventObject(toggle);
     event.SetInt(pressed ? 1 : 0);
     toggle->HandleWindowEvent(event);
+}
+
+void PanelTest::ReleaseOverFuseButton(PanelBase* panel)
+{
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    panel->GetFuseButton()->HandleWindowEvent(enter);
+    wxMouseEvent release(wxEVT_LEFT_UP);
+    release.SetEventObject(panel->GetFuseButton());
+    panel->GetFuseButton()->HandleWindowEvent(release);
 }
 
 void PanelTest::ChooseMenuItem(PanelBase* panel, long id)

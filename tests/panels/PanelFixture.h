@@ -36,6 +36,8 @@ protected:
     static void Slide(wxSlider* slider, int position);
     /// Sets a toggle and sends its event, as a click would.
     static void Toggle(wxBitmapToggleButton* toggle, bool pressed);
+    /// The pointer enters the panel's fuse button and the left button is released there.
+    static void ReleaseOverFuseButton(PanelBase* panel);
     /// Sends a menu choice to a panel, as its popup menu would.
     static void ChooseMenuItem(PanelBase* panel, long id);
 

@@ -39,6 +39,11 @@ const Setting kSettings[] = {
     {"VUCAN_SIM_UNTRIGGERED", "11, 43",
      [](const ControllerState& s) { return s.untriggeredFilters == std::vector<uint8_t>{11, 43}; }},
     {"VUCAN_SIM_EEPROM_ERROR", "255", [](const ControllerState& s) { return s.lastEepromError == 255; }},
+    {"VUCAN_SIM_FILTERS", "44.a=4, 3.e=0x2,9.d=0x1432,30.c=-21,4.b=3",
+     [](const ControllerState& s) {
+         return s.filters[44].a == 4 && s.filters[3].e == 2 && s.filters[9].d == 0x1432 && s.filters[30].c == -21 &&
+                s.filters[4].b == 3;
+     }},
 };
 
 TEST_F(EnvironmentTest, EachSettingLandsInTheState)
@@ -65,6 +70,10 @@ const std::pair<const char*, const char*> kRejected[] = {
     {"VUCAN_SIM_INJECT", "0x4C:error"},
     {"VUCAN_SIM_INJECT", "0x4C:error=19@0"},
     {"VUCAN_SIM_INJECT", "0x14C:silence"},
+    {"VUCAN_SIM_FILTERS", "64.a=1"},
+    {"VUCAN_SIM_FILTERS", "4.f=1"},
+    {"VUCAN_SIM_FILTERS", "4a=1"},
+    {"VUCAN_SIM_FILTERS", "4.a=one"},
     {"VUCAN_SIM_NOT_A_SETTING", "1"},
 };
 

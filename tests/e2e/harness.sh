@@ -1,0 +1,29 @@
+# Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
+# the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
+# title, home and pid; defines fail.
+if [ $# -ne 6 ]; then
+  echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
+  exit 2
+fi
+program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6
+
+# A display of our own, so the test runs the same with or without one (VUCAN_E2E_SCREEN: its size).
+if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
+  export VUCAN_E2E_XVFB=1
+  exec xvfb-run -a -s "-screen 0 ${VUCAN_E2E_SCREEN:-1280x1024x24}" bash "$0" "$@"
+fi
+
+title="QOR vuCAN Configuration Tool"
+home=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+  rm -rf "$home"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
+  exit 1
+}
+mkdir -p "$artifacts"
