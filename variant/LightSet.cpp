@@ -24,8 +24,8 @@ unsigned int (Config::*const kLevelGetters[LightSet::LEVELS])(int) = {
 
 /// The setters of the four options.
 void (Config::*const kOptionSetters[4])(int, bool) = {&Config::SetOffWithTurnSignal, &Config::SetStrobeWithHorn,
-                                                     &Config::SetStrobeOnFlashToPass,
-                                                     &Config::SetInverseHazardFlashing};
+                                                      &Config::SetStrobeOnFlashToPass,
+                                                      &Config::SetInverseHazardFlashing};
 
 LightSetIds::Line NewLine()
 {
@@ -71,16 +71,16 @@ LightSet::LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const Li
                    const LightSetSpec& spec, LightSetHooks hooks)
     : panel(panel), ids(ids), spec(spec), hooks(std::move(hooks))
 {
-    auto* setWord = new wxStaticText(header, wxID_ANY, wxGetTranslation(spec.setWord), wxDefaultPosition,
-                                     wxDefaultSize, 0, wxT("wxID_ANY"));
+    auto* setWord = new wxStaticText(header, wxID_ANY, wxGetTranslation(spec.setWord), wxDefaultPosition, wxDefaultSize,
+                                     0, wxT("wxID_ANY"));
     setWord->SetForegroundColour(wxColour(255, 255, 0));
     wxFont bold(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, wxT("Arial"));
     setWord->SetFont(bold);
     setWord->SetInitialSize();
     headerRow->Add(setWord, 0, wxTOP | wxBOTTOM | wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
     headerRow->AddStretchSpacer(1);
-    headerRow->Add(CreateHeaderCaption(header, ids.caption, wxGetTranslation(spec.caption), wxT("ID_STATICTEXT18")),
-                   10, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    headerRow->Add(CreateHeaderCaption(header, ids.caption, wxGetTranslation(spec.caption), wxT("ID_STATICTEXT18")), 10,
+                   wxALL | wxALIGN_CENTER_VERTICAL, 5);
     headerRow->AddStretchSpacer(1);
 
     struct LineSpec {
@@ -95,8 +95,8 @@ LightSet::LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const Li
         bool day;
     };
     const LineSpec lines[LEVELS] = {
-        {HIGH_DAY, ids.highDay, "ID_STATICBITMAP3", "ID_STATICTEXT22", "Day Intensity", "ID_SLIDER3",
-         "ID_STATICTEXT49", 10, true},
+        {HIGH_DAY, ids.highDay, "ID_STATICBITMAP3", "ID_STATICTEXT22", "Day Intensity", "ID_SLIDER3", "ID_STATICTEXT49",
+         10, true},
         {HIGH_NIGHT, ids.highNight, "ID_STATICBITMAP4", "ID_STATICTEXT24", "Night Intensity", "ID_SLIDER4",
          "ID_STATICTEXT50", 10, false},
         {LOW_DAY, ids.lowDay, "ID_STATICBITMAP1", "ID_STATICTEXT23", "Day Intensity", "ID_SLIDER1", "ID_STATICTEXT43",
@@ -106,10 +106,10 @@ LightSet::LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const Li
     };
     for (const LineSpec& line : lines) {
         levels[line.level] = std::make_unique<LevelRow>(
-            panel, LevelRowSpec{line.lineIds.icon, line.iconName, line.day ? "day_on_bitmap" : "night_on_bitmap",
-                                line.day ? "day_off_bitmap" : "night_off_bitmap", true, line.lineIds.slider,
-                                line.sliderName, 10, line.initial, line.lineIds.value, line.valueName, 50, 10,
-                                "%i %%"});
+            panel,
+            LevelRowSpec{line.lineIds.icon, line.iconName, line.day ? "day_on_bitmap" : "night_on_bitmap",
+                         line.day ? "day_off_bitmap" : "night_off_bitmap", true, line.lineIds.slider, line.sliderName,
+                         10, line.initial, line.lineIds.value, line.valueName, 50, 10, "%i %%"});
         levelCaptions[line.level] =
             CreateIntensityCaption(panel, line.lineIds.caption, wxGetTranslation(line.caption), line.captionName);
     }
@@ -119,8 +119,8 @@ LightSet::LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const Li
     auto* beams = new wxBoxSizer(wxVERTICAL);
     beams->Add(BeamBlock(ids.highPicture, "ID_STATICBITMAP6", "vestor_highbeam", HIGH_DAY, HIGH_NIGHT), 1,
                wxALL | wxEXPAND, 5);
-    beams->Add(BeamBlock(ids.lowPicture, "ID_STATICBITMAP5", "vestor_lowbeam", LOW_DAY, LOW_NIGHT), 1,
-               wxALL | wxEXPAND, 5);
+    beams->Add(BeamBlock(ids.lowPicture, "ID_STATICBITMAP5", "vestor_lowbeam", LOW_DAY, LOW_NIGHT), 1, wxALL | wxEXPAND,
+               5);
     body->Add(beams, 3, wxALL | wxALIGN_CENTER_VERTICAL, 5);
 
     auto* options = new wxBoxSizer(wxVERTICAL);
@@ -134,22 +134,22 @@ LightSet::LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const Li
         optionToggles[i] = CreateOptionToggle(panel, ids.optionToggles[i], kToggleNames[i], i == 3);
         optionCaptions[i] =
             CreateCaption(panel, ids.optionCaptions[i], wxGetTranslation(kCaptions[i]), kCaptionNames[i]);
-        AddOptionRow(options, optionToggles[i], optionCaptions[i], i == 0 ? wxLEFT | wxRIGHT | wxTOP : wxLEFT | wxRIGHT);
+        AddOptionRow(options, optionToggles[i], optionCaptions[i],
+                     i == 0 ? wxLEFT | wxRIGHT | wxTOP : wxLEFT | wxRIGHT);
     }
     twoWireBox = CreateCircuitBox(
-        panel, CircuitBoxSpec{ids.twoWire.holder, "ID_PANEL16", ids.twoWire.left, "ID_STATICBITMAP7",
-                              ids.twoWire.inner, "ID_PANEL1", ids.twoWire.toggle, "ID_TOGGLEBUTTONTHREEWIRE", false,
-                              true, ids.twoWire.title, "ID_STATICTEXT16", "Two-Wire Dimming Mode",
-                              ids.twoWire.subtitle, "ID_STATICTEXT1",
-                              "Use this mode for two-wire auxiliary LED lights", ids.twoWire.right,
-                              "ID_STATICBITMAP8"});
+        panel,
+        CircuitBoxSpec{ids.twoWire.holder, "ID_PANEL16", ids.twoWire.left, "ID_STATICBITMAP7", ids.twoWire.inner,
+                       "ID_PANEL1", ids.twoWire.toggle, "ID_TOGGLEBUTTONTHREEWIRE", false, true, ids.twoWire.title,
+                       "ID_STATICTEXT16", "Two-Wire Dimming Mode", ids.twoWire.subtitle, "ID_STATICTEXT1",
+                       "Use this mode for two-wire auxiliary LED lights", ids.twoWire.right, "ID_STATICBITMAP8"});
     overrideBox = CreateCircuitBox(
-        panel, CircuitBoxSpec{ids.overrideBox.holder, "ID_PANEL18", ids.overrideBox.left, "ID_STATICBITMAP29",
-                              ids.overrideBox.inner, "ID_PANEL17", ids.overrideBox.toggle, "ID_SCOTOGGLEBUTTON1",
-                              true, false, ids.overrideBox.title, "ID_STATICTEXT32", "Simple Circuit Over-Ride",
-                              ids.overrideBox.subtitle, "ID_STATICTEXT33",
-                              "Switched 12V Power Only (Disables circuit features)", ids.overrideBox.right,
-                              "ID_STATICBITMAP30"});
+        panel,
+        CircuitBoxSpec{ids.overrideBox.holder, "ID_PANEL18", ids.overrideBox.left, "ID_STATICBITMAP29",
+                       ids.overrideBox.inner, "ID_PANEL17", ids.overrideBox.toggle, "ID_SCOTOGGLEBUTTON1", true, false,
+                       ids.overrideBox.title, "ID_STATICTEXT32", "Simple Circuit Over-Ride", ids.overrideBox.subtitle,
+                       "ID_STATICTEXT33", "Switched 12V Power Only (Disables circuit features)", ids.overrideBox.right,
+                       "ID_STATICBITMAP30"});
     options->Add(twoWireBox.holder, 0, wxLEFT | wxRIGHT | wxEXPAND, 5);
     options->Add(overrideBox.holder, 0, wxLEFT | wxRIGHT | wxEXPAND, 5);
     body->Add(options, 2, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);
@@ -158,8 +158,8 @@ LightSet::LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const Li
 wxSizer* LightSet::BeamBlock(long pictureId, const char* pictureName, const char* image, Level day, Level night)
 {
     auto* block = new wxBoxSizer(wxHORIZONTAL);
-    block->Add(new wxStaticBitmap(panel, pictureId, platform::LoadImage(image), wxDefaultPosition, wxSize(120, 120),
-                                  0, pictureName),
+    block->Add(new wxStaticBitmap(panel, pictureId, platform::LoadImage(image), wxDefaultPosition, wxSize(120, 120), 0,
+                                  pictureName),
                1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* lines = new wxBoxSizer(wxVERTICAL);
     for (Level level : {day, night})
@@ -192,8 +192,8 @@ void LightSet::FinishLook(const wxColour& headerColour)
 }
 
 void LightSet::SetValues(int lowDay, int lowNight, int highDay, int highNight, bool offWithTurnSignal,
-                         bool strobeWithHorn, bool strobeOnFlashToPass, bool inverseHazardFlashing,
-                         bool twoWireDimming, bool circuitOverride)
+                         bool strobeWithHorn, bool strobeOnFlashToPass, bool inverseHazardFlashing, bool twoWireDimming,
+                         bool circuitOverride)
 {
     const int stored[LEVELS] = {lowDay, lowNight, highDay, highNight};
     for (int i = 0; i < LEVELS; ++i)
@@ -214,32 +214,29 @@ void LightSet::SetValues(int lowDay, int lowNight, int highDay, int highNight, b
         levels[i]->ShowValue(stored[i]);
 }
 
-void LightSet::DisableCircuitControls()
+void LightSet::EnableCircuit(bool enabled)
 {
     for (int i = 0; i < LEVELS; ++i) {
-        levels[i]->slider->Disable();
-        levelCaptions[i]->Disable();
-        levels[i]->value->Disable();
+        levels[i]->slider->Enable(enabled);
+        levelCaptions[i]->Enable(enabled);
+        levels[i]->value->Enable(enabled);
     }
     for (int i = 0; i < 4; ++i) {
-        optionToggles[i]->Disable();
-        optionCaptions[i]->Disable();
+        optionToggles[i]->Enable(enabled);
+        optionCaptions[i]->Enable(enabled);
     }
+}
+
+void LightSet::DisableCircuitControls()
+{
+    EnableCircuit(false);
     for (auto& level : levels)
         level->ShowIcon(false);
 }
 
 void LightSet::EnableCircuitControls()
 {
-    for (int i = 0; i < LEVELS; ++i) {
-        levels[i]->slider->Enable();
-        levelCaptions[i]->Enable();
-        levels[i]->value->Enable();
-    }
-    for (int i = 0; i < 4; ++i) {
-        optionToggles[i]->Enable();
-        optionCaptions[i]->Enable();
-    }
+    EnableCircuit(true);
     // The icons follow the sliders here, not the stored levels: a level of 1 to 9 % sits at position 0.
     for (auto& level : levels)
         if (level->slider->GetValue() > 0)

@@ -43,18 +43,18 @@ LightSetIds NewLightSetIds();
 
 /// What tells the two light-set panels apart.
 struct LightSetSpec {
-    int set;                 ///< light set of every configuration call
-    int channel;             ///< device channel of the over-ride
-    const char* setWord;     ///< yellow word after the title
-    const char* caption;     ///< circuit caption of the header
-    bool twoWireHelp;        ///< whether the help explains two-wire dimming
+    int set;             ///< light set of every configuration call
+    int channel;         ///< device channel of the over-ride
+    const char* setWord; ///< yellow word after the title
+    const char* caption; ///< circuit caption of the header
+    bool twoWireHelp;    ///< whether the help explains two-wire dimming
 };
 
 /// What the body needs of its panel.
 struct LightSetHooks {
     std::function<std::shared_ptr<DevConfig::DeviceConfiguration>()> config; ///< the current configuration
-    std::function<void()> post;                                             ///< queues the settings change
-    std::function<void(const wxString&)> help;                              ///< shows the help box
+    std::function<void()> post;                                              ///< queues the settings change
+    std::function<void(const wxString&)> help;                               ///< shows the help box
 };
 
 /// The controls and rules of one light circuit. The windows belong to the panel.
@@ -75,9 +75,8 @@ public:
     void FinishLook(const wxColour& headerColour);
 
     /// Shows a light set (percent levels, options, two-wire dimming, over-ride); writes nothing.
-    void SetValues(int lowDay, int lowNight, int highDay, int highNight, bool offWithTurnSignal,
-                   bool strobeWithHorn, bool strobeOnFlashToPass, bool inverseHazardFlashing, bool twoWireDimming,
-                   bool circuitOverride);
+    void SetValues(int lowDay, int lowNight, int highDay, int highNight, bool offWithTurnSignal, bool strobeWithHorn,
+                   bool strobeOnFlashToPass, bool inverseHazardFlashing, bool twoWireDimming, bool circuitOverride);
     /// The over-ride look: twenty controls greyed, icons off.
     void DisableCircuitControls();
     /// The normal look: the twenty controls usable, icons of sliders above 0 on.
@@ -101,6 +100,7 @@ private:
     void OnSliderMouseWheel(wxMouseEvent& event);
     wxSizer* BeamBlock(long pictureId, const char* pictureName, const char* image, Level day, Level night);
     void WriteOptions(DevConfig::DeviceConfiguration& config);
+    void EnableCircuit(bool enabled);
 
     wxPanel* panel;
     LightSetIds ids;
@@ -124,10 +124,10 @@ std::unique_ptr<LightSet> BuildLightSetPanel(Panel& panel, wxWindow* parent, con
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
     wxPanel* header = panel.CreateHeaderPanel(ids.header);
     wxBoxSizer* headerRow = panel.StartHeaderRow(header, ids.title, _("Auxiliary Light Set"), wxT("ID_STATICTEXT2"));
-    auto lightSet = std::make_unique<LightSet>(
-        &panel, header, headerRow, ids, spec,
-        LightSetHooks{[&panel] { return panel.Config(); }, [&panel] { panel.PostChange(); },
-                      [&panel](const wxString& text) { panel.ShowHelp(text); }});
+    auto lightSet =
+        std::make_unique<LightSet>(&panel, header, headerRow, ids, spec,
+                                   LightSetHooks{[&panel] { return panel.Config(); }, [&panel] { panel.PostChange(); },
+                                                 [&panel](const wxString& text) { panel.ShowHelp(text); }});
     panel.FinishHeaderBand(header, headerRow, ids.warning, wxT("ID_STATICBITMAP12"), ids.fuseButton, ids.info,
                            wxT("infobutton"), wxT("infobutton_hover"));
     panelSizer->Add(header, 0, wxEXPAND, 0);

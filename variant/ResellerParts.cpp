@@ -4,10 +4,10 @@
 #include "panels/OptionToggle.h"
 #include "platform/ImageLoader.h"
 
+#include <wx/generic/statbmpg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
-#include <wx/generic/statbmpg.h>
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
@@ -42,12 +42,11 @@ wxGenericStaticBitmap* Cap(wxWindow* parent, long id, const char* image, const c
 CircuitBox CreateCircuitBox(wxWindow* parent, const CircuitBoxSpec& spec)
 {
     CircuitBox box{};
-    box.holder = new wxPanel(parent, spec.holderId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                             spec.holderName);
+    box.holder = new wxPanel(parent, spec.holderId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, spec.holderName);
     box.holder->SetBackgroundColour(*wxWHITE);
     wxGenericStaticBitmap* left = Cap(box.holder, spec.leftId, "SCO_box_left", spec.leftName);
-    box.inner = new wxPanel(box.holder, spec.innerId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
-                            spec.innerName);
+    box.inner =
+        new wxPanel(box.holder, spec.innerId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, spec.innerName);
     box.inner->SetBackgroundColour(kBoxGrey);
     box.toggle = CreateOptionToggle(box.inner, spec.toggleId, spec.toggleName, spec.pressed, wxT("sco_off_bitmap"),
                                     wxT("sco_on_bitmap"));

@@ -7,14 +7,14 @@ const LightSetIds VestorAuxLights1Panel::ids = NewLightSetIds();
 VestorAuxLights1Panel::VestorAuxLights1Panel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
     CreatePanelWindow(parent, wxID_ANY, wxT("wxID_ANY"));
-    lightSet = BuildLightSetPanel(*this, parent, ids,
-                                  LightSetSpec{0, 0, "One", "3-pin, 10 Amp Light Circuit (Red && Yellow Long Lead)", true},
-                                  VandorFrame::ID_VESTORAUXLIGHTS1PANEL);
+    lightSet = BuildLightSetPanel(
+        *this, parent, ids, LightSetSpec{0, 0, "One", "3-pin, 10 Amp Light Circuit (Red && Yellow Long Lead)", true},
+        VandorFrame::ID_VESTORAUXLIGHTS1PANEL);
 }
 
 void VestorAuxLights1Panel::SetValues(int lowDay, int lowNight, int highDay, int highNight, bool offWithTurnSignal,
-                                       bool strobeWithHorn, bool strobeOnFlashToPass, bool inverseHazardFlashing,
-                                       bool twoWireDimming, bool circuitOverride, int fuseMenuSelector)
+                                      bool strobeWithHorn, bool strobeOnFlashToPass, bool inverseHazardFlashing,
+                                      bool twoWireDimming, bool circuitOverride, int fuseMenuSelector)
 {
     lightSet->SetValues(lowDay, lowNight, highDay, highNight, offWithTurnSignal, strobeWithHorn, strobeOnFlashToPass,
                         inverseHazardFlashing, twoWireDimming, circuitOverride);

@@ -13,9 +13,9 @@ public:
 
     /// Shows light set 1 (percent levels, options, two-wire dimming, the over-ride of channel 3) and stores
     /// the fuse-menu selector; writes nothing.
-    void SetValues(int lowDay, int lowNight, int highDay, int highNight, bool offWithTurnSignal,
-                   bool strobeWithHorn, bool strobeOnFlashToPass, bool inverseHazardFlashing, bool twoWireDimming,
-                   bool circuitOverride, int fuseMenuSelector);
+    void SetValues(int lowDay, int lowNight, int highDay, int highNight, bool offWithTurnSignal, bool strobeWithHorn,
+                   bool strobeOnFlashToPass, bool inverseHazardFlashing, bool twoWireDimming, bool circuitOverride,
+                   int fuseMenuSelector);
 
     /// The body with the circuit's controls.
     LightSet& GetLightSet() { return *lightSet; }

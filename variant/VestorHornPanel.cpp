@@ -59,11 +59,11 @@ VestorHornPanel::VestorHornPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     enableCaption = CreateCaption(this, ID_STATICTEXT1, _("Horn enabled"), wxT("ID_STATICTEXT1"));
     AddOptionRow(right, enableToggle, enableCaption, wxALL);
     overrideBox = CreateCircuitBox(
-        this, CircuitBoxSpec{ID_PANEL23, "ID_PANEL23", ID_STATICBITMAP35, "ID_STATICBITMAP35", ID_PANEL24,
-                             "ID_PANEL24", ID_SCOTOGGLEBUTTON4, "ID_SCOTOGGLEBUTTON4", true, false, ID_STATICTEXT38,
-                             "ID_STATICTEXT38", "Simple Circuit Over-Ride", ID_STATICTEXT39, "ID_STATICTEXT39",
-                             "Switched 12V Power Only (Disables circuit features)", ID_STATICBITMAP36,
-                             "ID_STATICBITMAP36"});
+        this,
+        CircuitBoxSpec{ID_PANEL23, "ID_PANEL23", ID_STATICBITMAP35, "ID_STATICBITMAP35", ID_PANEL24, "ID_PANEL24",
+                       ID_SCOTOGGLEBUTTON4, "ID_SCOTOGGLEBUTTON4", true, false, ID_STATICTEXT38, "ID_STATICTEXT38",
+                       "Simple Circuit Over-Ride", ID_STATICTEXT39, "ID_STATICTEXT39",
+                       "Switched 12V Power Only (Disables circuit features)", ID_STATICBITMAP36, "ID_STATICBITMAP36"});
     right->Add(overrideBox.holder, 0, wxLEFT | wxRIGHT | wxEXPAND, 5);
     mainRow->Add(right, 2, wxALIGN_CENTER_VERTICAL, 0);
     panelSizer->Add(mainRow, 1, wxEXPAND, 0);
@@ -126,7 +126,8 @@ void VestorHornPanel::OnCircuitOverrideToggle(wxCommandEvent&)
 void VestorHornPanel::OnHelp(wxCommandEvent&)
 {
     wxString text = wxT("This circuit provides the following settings for controlling an auxiliary Horn\n\n");
-    text += wxT("If enabled the horn circuit will turn on whenever you press your motorcycles original horn button.\n ");
+    text +=
+        wxT("If enabled the horn circuit will turn on whenever you press your motorcycles original horn button.\n ");
     text += ResellerOverrideHelp();
     text += ResellerFuseHelp();
     ShowHelp(text);

@@ -1,6 +1,6 @@
 # Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
 # the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
-# title, home and pid; defines fail.
+# title, home and pid; defines fail and stop.
 if [ $# -ne 6 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
   exit 2
@@ -27,3 +27,17 @@ fail() {
   exit 1
 }
 mkdir -p "$artifacts"
+
+# Closes the main window as a user would; fails unless the program then exits cleanly without protocol violations.
+stop() {
+  "$xwin" close "$title" || fail "could not ask the main window to close"
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
+  wait "$pid" || fail "the program exited with an error"
+  pid=""
+  [ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
+  return 0
+}

@@ -29,19 +29,6 @@ start() {
   "$xwin" wait-shown "$title" 20000 >/dev/null || fail "the main window did not appear"
 }
 
-stop() {
-  "$xwin" close "$title" || fail "could not ask the main window to close"
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
-  wait "$pid" || fail "the program exited with an error"
-  pid=""
-  [ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
-  return 0
-}
-
 # The header grey (164, 164, 164) right under the logo header means no status banner is shown.
 wait_banner_hidden() {
   for _ in $(seq 1 200); do

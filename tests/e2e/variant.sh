@@ -64,15 +64,5 @@ sleep 0.5
   fail "no screenshot of the horn panel under its over-ride"
 echo "horn over-ride switched on: filters 41, 42 and 53 reached the controller"
 
-"$xwin" close "$title" || fail "could not ask the main window to close"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
-[ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
+stop
 echo "program exited cleanly, no protocol violations"

@@ -26,23 +26,8 @@ protected:
     }
     wxSlider* TailSlider() { return panel->GetTailRow().slider; }
     wxSlider* BrakeSlider() { return panel->GetBrakeRow().slider; }
-    bool ModesOffered()
-    {
-        bool offered = panel->GetModes().ModesEnabled();
-        for (int mode = 1; mode < kBrakeModes; ++mode)
-            EXPECT_EQ(panel->GetModes().Button(mode)->IsEnabled(), offered) << "mode " << mode;
-        return offered;
-    }
-    int SelectedMode()
-    {
-        int selected = -1;
-        for (int mode = 0; mode < kBrakeModes; ++mode)
-            if (panel->GetModes().Button(mode)->GetValue()) {
-                EXPECT_EQ(selected, -1) << "two modes selected";
-                selected = mode;
-            }
-        return selected;
-    }
+    bool ModesOffered() { return PanelTest::ModesOffered(panel->GetModes()); }
+    int SelectedMode() { return PanelTest::SelectedMode(panel->GetModes()); }
     std::string Hint() { return panel->GetHint()->IsShown() ? panel->GetHint()->GetLabel().utf8_string() : ""; }
 
     BrakePanel* panel = nullptr;

@@ -109,6 +109,25 @@ Filter PanelTest::Stored(unsigned filter)
     return vucansim::Controller::instance().state().filters.at(filter);
 }
 
+bool PanelTest::ModesOffered(BrakeModes& modes)
+{
+    const bool offered = modes.ModesEnabled();
+    for (int mode = 1; mode < kBrakeModes; ++mode)
+        EXPECT_EQ(modes.Button(mode)->IsEnabled(), offered) << "mode " << mode;
+    return offered;
+}
+
+int PanelTest::SelectedMode(BrakeModes& modes)
+{
+    int selected = -1;
+    for (int mode = 0; mode < kBrakeModes; ++mode)
+        if (modes.Button(mode)->GetValue()) {
+            EXPECT_EQ(selected, -1) << "two modes selected";
+            selected = mode;
+        }
+    return selected;
+}
+
 bool PanelTest::ShowsImage(wxStaticBitmap* bitmap, const char* name)
 {
     const wxImage shown = bitmap->GetBitmap().ConvertToImage();

@@ -49,6 +49,10 @@ protected:
     unsigned ApplyPosted();
     /// The controller's stored filter.
     static Filter Stored(unsigned filter);
+    /// Whether modes 1 to 4 are offered; fails the test where a button's state disagrees.
+    static bool ModesOffered(BrakeModes& modes);
+    /// The one selected mode, -1 for none; fails the test when two are selected.
+    static int SelectedMode(BrakeModes& modes);
     /// Whether a static bitmap shows the built-in image called name.
     static bool ShowsImage(wxStaticBitmap* bitmap, const char* name);
 

@@ -1,8 +1,7 @@
 // The reseller brake and horn panels: levels, modes and the horn switch, and the simple-circuit over-ride of
 // each, into the reseller model and the controller's records.
-#include "tests/variant/ResellerFixture.h"
-
 #include "app/wxCustomMenuButton.h"
+#include "tests/variant/ResellerFixture.h"
 
 #include <wx/button.h>
 
@@ -29,23 +28,8 @@ protected:
     }
     wxSlider* TailSlider() { return panel->GetTailRow().slider; }
     wxSlider* BrakeSlider() { return panel->GetBrakeRow().slider; }
-    bool ModesOffered()
-    {
-        const bool offered = panel->GetModes().ModesEnabled();
-        for (int mode = 1; mode < kBrakeModes; ++mode)
-            EXPECT_EQ(panel->GetModes().Button(mode)->IsEnabled(), offered) << "mode " << mode;
-        return offered;
-    }
-    int SelectedMode()
-    {
-        int selected = -1;
-        for (int mode = 0; mode < kBrakeModes; ++mode)
-            if (panel->GetModes().Button(mode)->GetValue()) {
-                EXPECT_EQ(selected, -1) << "two modes selected";
-                selected = mode;
-            }
-        return selected;
-    }
+    bool ModesOffered() { return PanelTest::ModesOffered(panel->GetModes()); }
+    int SelectedMode() { return PanelTest::SelectedMode(panel->GetModes()); }
 
     VestorBrakePanel* panel = nullptr;
 };
@@ -60,7 +44,7 @@ struct SliderCase {
     int storedMode;
 };
 
-class ResellerBrakeSliderTest : public ResellerBrakeTest, public ::testing::WithParamInterface<SliderCase> {};
+class ResellerBrakeSliderTest : public ResellerBrakeTest, public ::testing::WithParamInterface<SliderCase> { };
 
 TEST_P(ResellerBrakeSliderTest, KeepsBrakeAtOrAboveRunningAndGreysEqualLevels)
 {
@@ -82,14 +66,13 @@ TEST_P(ResellerBrakeSliderTest, KeepsBrakeAtOrAboveRunningAndGreysEqualLevels)
     EXPECT_TRUE(ShowsImage(panel->GetBrakeRow().icon, c.brakeAfter ? "brake_on_bitmap" : "brake_off_bitmap"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sliders, ResellerBrakeSliderTest,
-    ::testing::Values(SliderCase{"runningPushesBrake", 30, 70, true, 9, 90, 90, false, 0},
-                      SliderCase{"brakePullsRunning", 50, 70, false, 2, 20, 20, false, 0},
-                      SliderCase{"brakeToZero", 30, 70, false, 0, 0, 0, false, 0},
-                      SliderCase{"runningBelowBrake", 30, 70, true, 5, 50, 70, true, 2},
-                      SliderCase{"runningFromZero", 0, 70, true, 4, 40, 70, true, 2}),
-    [](const ::testing::TestParamInfo<SliderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sliders, ResellerBrakeSliderTest,
+                         ::testing::Values(SliderCase{"runningPushesBrake", 30, 70, true, 9, 90, 90, false, 0},
+                                           SliderCase{"brakePullsRunning", 50, 70, false, 2, 20, 20, false, 0},
+                                           SliderCase{"brakeToZero", 30, 70, false, 0, 0, 0, false, 0},
+                                           SliderCase{"runningBelowBrake", 30, 70, true, 5, 50, 70, true, 2},
+                                           SliderCase{"runningFromZero", 0, 70, true, 4, 40, 70, true, 2}),
+                         [](const ::testing::TestParamInfo<SliderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ResellerBrakeTest, TheBrakeLevelIsWrittenBeforeThePushingRunningLevel)
 {
@@ -123,7 +106,7 @@ struct ModeCase {
     uint8_t filter39a; // 0 for hardware 8 in modes 3 and 4, else 15
 };
 
-class ResellerBrakeModeTest : public ResellerBrakeTest, public ::testing::WithParamInterface<ModeCase> {};
+class ResellerBrakeModeTest : public ResellerBrakeTest, public ::testing::WithParamInterface<ModeCase> { };
 
 TEST_P(ResellerBrakeModeTest, AModeButtonStoresItsModeOnly)
 {
@@ -163,7 +146,7 @@ struct ShowCase {
     bool offered;
 };
 
-class ResellerBrakeShowTest : public ResellerBrakeTest, public ::testing::WithParamInterface<ShowCase> {};
+class ResellerBrakeShowTest : public ResellerBrakeTest, public ::testing::WithParamInterface<ShowCase> { };
 
 TEST_P(ResellerBrakeShowTest, SetValuesShowsWithoutWriting)
 {
@@ -181,13 +164,12 @@ TEST_P(ResellerBrakeShowTest, SetValuesShowsWithoutWriting)
     EXPECT_EQ(Config().GetBrakeFlashingMode(), BRAKE_FLASH_NONE);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ResellerBrakeShowTest,
-    ::testing::Values(ShowCase{"californiaLegal", 45, 80, 2, 4, 8, 2, true},
-                      ShowCase{"equalLevels", 30, 30, 3, 3, 3, 0, false},
-                      ShowCase{"modeOutOfRange", 10, 60, 7, 1, 6, -1, true},
-                      ShowCase{"brakeAtZero", 0, 0, 1, 0, 0, 0, false}),
-    [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, ResellerBrakeShowTest,
+                         ::testing::Values(ShowCase{"californiaLegal", 45, 80, 2, 4, 8, 2, true},
+                                           ShowCase{"equalLevels", 30, 30, 3, 3, 3, 0, false},
+                                           ShowCase{"modeOutOfRange", 10, 60, 7, 1, 6, -1, true},
+                                           ShowCase{"brakeAtZero", 0, 0, 1, 0, 0, 0, false}),
+                         [](const ::testing::TestParamInfo<ShowCase>& info) { return std::string(info.param.name); });
 
 struct BrakeOverrideCase {
     const char* name;
@@ -195,8 +177,7 @@ struct BrakeOverrideCase {
     unsigned enableFilter; // 16 on new-scale hardware, 62 otherwise
 };
 
-class ResellerBrakeOverrideTest : public ResellerBrakeTest,
-                                  public ::testing::WithParamInterface<BrakeOverrideCase> {};
+class ResellerBrakeOverrideTest : public ResellerBrakeTest, public ::testing::WithParamInterface<BrakeOverrideCase> { };
 
 TEST_P(ResellerBrakeOverrideTest, OnGreysTheCircuitAndOffRestoresItsLook)
 {
@@ -270,8 +251,8 @@ TEST_F(ResellerBrakeTest, SetValuesWithTheOverrideGreysButShowsTheGivenPercents)
 TEST_F(ResellerBrakeTest, ABrakePanelStartsWithItsModesOffered)
 {
     ConnectReseller(4);
-    auto* fresh = new VestorBrakePanel(frame->GetPanelList(), VandorFrame::ID_BRAKEPANEL, wxDefaultPosition,
-                                       wxDefaultSize);
+    auto* fresh =
+        new VestorBrakePanel(frame->GetPanelList(), VandorFrame::ID_BRAKEPANEL, wxDefaultPosition, wxDefaultSize);
     EXPECT_TRUE(fresh->GetModes().ModesEnabled());
     EXPECT_FALSE(fresh->GetOverrideToggle()->GetValue());
     EXPECT_EQ(fresh->GetTailRow().slider->GetValue(), 0);
@@ -352,7 +333,6 @@ TEST_P(ResellerHornTest, SetValuesShowsTheFlagAndTheOverrideLook)
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ResellerHornTest, ::testing::ValuesIn(kResellerProducts));
-
 
 class HeldButtonTest : public ResellerTest, public ::testing::WithParamInterface<const char*> {
 protected:

@@ -41,9 +41,12 @@ TEST_F(LightSetTest, ShowsEachSetsStoredValuesWithIconsFromTheSliders)
         const char* icon;
     };
     const Row rows[] = {
-        {0, LightSet::LOW_DAY, 5, "55 %", "day_on_bitmap"},     {0, LightSet::LOW_NIGHT, 0, "0 %", "night_off_bitmap"},
-        {0, LightSet::HIGH_DAY, 10, "100 %", "day_on_bitmap"},  {0, LightSet::HIGH_NIGHT, 3, "30 %", "night_on_bitmap"},
-        {1, LightSet::LOW_DAY, 2, "20 %", "day_on_bitmap"},     {1, LightSet::LOW_NIGHT, 4, "40 %", "night_on_bitmap"},
+        {0, LightSet::LOW_DAY, 5, "55 %", "day_on_bitmap"},
+        {0, LightSet::LOW_NIGHT, 0, "0 %", "night_off_bitmap"},
+        {0, LightSet::HIGH_DAY, 10, "100 %", "day_on_bitmap"},
+        {0, LightSet::HIGH_NIGHT, 3, "30 %", "night_on_bitmap"},
+        {1, LightSet::LOW_DAY, 2, "20 %", "day_on_bitmap"},
+        {1, LightSet::LOW_NIGHT, 4, "40 %", "night_on_bitmap"},
         {1, LightSet::HIGH_DAY, 6, "60 %", "day_on_bitmap"},
         // 5 % sits at position 0: the icon follows the slider, not the stored level.
         {1, LightSet::HIGH_NIGHT, 0, "5 %", "night_off_bitmap"},
@@ -63,13 +66,13 @@ struct SlideCase {
     int set;
     LightSet::Level level;
     int position;
-    unsigned filter;   // 7 / 8 set one low / high beam, 9 / 10 set two
-    int32_t storedD;   // [day, night, 0, 0] little-endian
+    unsigned filter; // 7 / 8 set one low / high beam, 9 / 10 set two
+    int32_t storedD; // [day, night, 0, 0] little-endian
     const char* label;
     const char* icon;
 };
 
-class LightSetSlideTest : public LightSetTest, public ::testing::WithParamInterface<SlideCase> {};
+class LightSetSlideTest : public LightSetTest, public ::testing::WithParamInterface<SlideCase> { };
 
 TEST_P(LightSetSlideTest, WritesTheLevelOfItsSetToItsRecord)
 {
@@ -85,15 +88,13 @@ TEST_P(LightSetSlideTest, WritesTheLevelOfItsSetToItsRecord)
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LightSetSlideTest,
-    ::testing::Values(SlideCase{"oneLowDay", 0, LightSet::LOW_DAY, 6, 7, 60, "60 %", "day_on_bitmap"},
-                      SlideCase{"oneLowNightFrom0", 0, LightSet::LOW_NIGHT, 3, 7, 55 | 30 << 8, "30 %",
-                                "night_on_bitmap"},
-                      SlideCase{"oneHighDayTo0", 0, LightSet::HIGH_DAY, 0, 8, 0 | 30 << 8, "0 %", "day_off_bitmap"},
-                      SlideCase{"twoLowNight", 1, LightSet::LOW_NIGHT, 10, 9, 20 | 100 << 8, "100 %",
-                                "night_on_bitmap"},
-                      // Stored 5 %: the move writes 10 and the icon stays off, as the level was not 0.
-                      SlideCase{"twoHighNightFrom5", 1, LightSet::HIGH_NIGHT, 1, 10, 60 | 10 << 8, "10 %",
-                                "night_off_bitmap"}),
+    ::testing::Values(
+        SlideCase{"oneLowDay", 0, LightSet::LOW_DAY, 6, 7, 60, "60 %", "day_on_bitmap"},
+        SlideCase{"oneLowNightFrom0", 0, LightSet::LOW_NIGHT, 3, 7, 55 | 30 << 8, "30 %", "night_on_bitmap"},
+        SlideCase{"oneHighDayTo0", 0, LightSet::HIGH_DAY, 0, 8, 0 | 30 << 8, "0 %", "day_off_bitmap"},
+        SlideCase{"twoLowNight", 1, LightSet::LOW_NIGHT, 10, 9, 20 | 100 << 8, "100 %", "night_on_bitmap"},
+        // Stored 5 %: the move writes 10 and the icon stays off, as the level was not 0.
+        SlideCase{"twoHighNightFrom5", 1, LightSet::HIGH_NIGHT, 1, 10, 60 | 10 << 8, "10 %", "night_off_bitmap"}),
     [](const ::testing::TestParamInfo<SlideCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LightSetTest, SetTwoLowBeamSendsOneRecordComputedByHand)
@@ -128,7 +129,7 @@ struct OptionCase {
     std::vector<std::pair<unsigned, std::pair<uint8_t, uint8_t>>> stored; // filter: A, E after switching on
 };
 
-class LightSetOptionTest : public LightSetTest, public ::testing::WithParamInterface<OptionCase> {};
+class LightSetOptionTest : public LightSetTest, public ::testing::WithParamInterface<OptionCase> { };
 
 TEST_P(LightSetOptionTest, SwitchingOnWritesTheSetsBit)
 {
@@ -163,7 +164,7 @@ struct TwoWireCase {
     uint8_t channel;
 };
 
-class LightSetTwoWireTest : public LightSetTest, public ::testing::WithParamInterface<TwoWireCase> {};
+class LightSetTwoWireTest : public LightSetTest, public ::testing::WithParamInterface<TwoWireCase> { };
 
 TEST_P(LightSetTwoWireTest, ReleasedMeansThreeWireOn)
 {
@@ -184,7 +185,9 @@ TEST_P(LightSetTwoWireTest, ReleasedMeansThreeWireOn)
 
 INSTANTIATE_TEST_SUITE_P(Sets, LightSetTwoWireTest,
                          ::testing::Values(TwoWireCase{"one", 0, 0}, TwoWireCase{"two", 1, 3}),
-                         [](const ::testing::TestParamInfo<TwoWireCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TwoWireCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct OverrideCase {
     const char* name;
@@ -197,7 +200,7 @@ struct OverrideCase {
     uint8_t scaleOff;
 };
 
-class LightSetOverrideTest : public LightSetTest, public ::testing::WithParamInterface<OverrideCase> {};
+class LightSetOverrideTest : public LightSetTest, public ::testing::WithParamInterface<OverrideCase> { };
 
 TEST_P(LightSetOverrideTest, OnGreysTheCircuitAndOffRestoresItAndItsOptions)
 {
@@ -248,13 +251,14 @@ TEST_P(LightSetOverrideTest, OnGreysTheCircuitAndOffRestoresItAndItsOptions)
     EXPECT_EQ(Stored(19).a, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Circuits, LightSetOverrideTest,
-    ::testing::Values(OverrideCase{"oneNewScale", 4, 0, 0, 1, 7, 8, 47, true, 3},
-                      OverrideCase{"oneOldScale", 5, 0, 0, 1, 7, 8, 49, false, 1},
-                      OverrideCase{"twoNewScale", 8, 1, 3, 4, 9, 10, 48, true, 3},
-                      OverrideCase{"twoOldScale", 7, 1, 3, 4, 9, 10, 50, false, 8}),
-    [](const ::testing::TestParamInfo<OverrideCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Circuits, LightSetOverrideTest,
+                         ::testing::Values(OverrideCase{"oneNewScale", 4, 0, 0, 1, 7, 8, 47, true, 3},
+                                           OverrideCase{"oneOldScale", 5, 0, 0, 1, 7, 8, 49, false, 1},
+                                           OverrideCase{"twoNewScale", 8, 1, 3, 4, 9, 10, 48, true, 3},
+                                           OverrideCase{"twoOldScale", 7, 1, 3, 4, 9, 10, 50, false, 8}),
+                         [](const ::testing::TestParamInfo<OverrideCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LightSetTest, UnderTheOverrideTheTwoWireSwitchOnlyChangesItsLook)
 {
@@ -277,7 +281,7 @@ struct TwoWireLookCase {
     bool threeWire; // stored
 };
 
-class TwoWireLookTest : public LightSetTest, public ::testing::WithParamInterface<TwoWireLookCase> {};
+class TwoWireLookTest : public LightSetTest, public ::testing::WithParamInterface<TwoWireLookCase> { };
 
 // Showing "released" after the over-ride went off would misstate a stored two-wire mode.
 TEST_P(TwoWireLookTest, AfterTheOverrideTheTwoWireSwitchShowsTheStoredMode)

@@ -19,8 +19,7 @@ protected:
     /// Connects a controller of this reseller product in its factory state.
     void ConnectReseller(uint32_t product);
     /// The panel of this class in the main window's list, or null.
-    template <class Panel>
-    Panel* Find() const
+    template <class Panel> Panel* Find() const
     {
         Panel* found = nullptr;
         for (wxWindow* child : frame->GetPanelList()->GetChildren())

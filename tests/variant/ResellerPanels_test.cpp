@@ -1,15 +1,14 @@
 // What the main window builds for a reseller product: the four panels, their ids, fuse menus and labels, the
 // fuse writes and warnings, the help texts, and every setting shown again after a reconnect.
-#include "tests/variant/ResellerFixture.h"
-
 #include "app/wxCustomMenuButton.h"
+#include "tests/variant/ResellerFixture.h"
 
 #include <wx/sizer.h>
 
 namespace varianttest {
 namespace {
 
-class ResellerProductTest : public ResellerTest, public ::testing::WithParamInterface<uint32_t> {};
+class ResellerProductTest : public ResellerTest, public ::testing::WithParamInterface<uint32_t> { };
 
 TEST_P(ResellerProductTest, BuildsTheFourPanelsInOrderWithTheirIdsMenusAndLabels)
 {
@@ -95,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Products, ResellerProductTest, ::testing::ValuesIn(kRes
 TEST_F(ResellerTest, ATrippedFuseShowsTheWarningOfItsCircuit)
 {
     ConnectReseller(4);
-    const PanelBase* byChannel[4] = {Find<VestorAuxLights1Panel>(), Find<VestorHornPanel>(),
-                                     Find<VestorBrakePanel>(), Find<VestorAuxLights2Panel>()};
+    const PanelBase* byChannel[4] = {Find<VestorAuxLights1Panel>(), Find<VestorHornPanel>(), Find<VestorBrakePanel>(),
+                                     Find<VestorAuxLights2Panel>()};
     const char* lines[4] = {"Channel 1 fused (Aux lights 1).", "Channel 2 fused (Horn).",
                             "Channel 3 fused (Brake Light).", "Channel 4 fused (Aux lights 2)."};
     for (int tripped = 0; tripped < 4; ++tripped) {
@@ -131,7 +130,7 @@ const char kTwoWireHelp[] =
     "two wires.  If enabled the 3rd yellow wire will be deactivated and PWM data will instead be transmited through "
     "the red wire.\n";
 
-class ResellerHelpTest : public ResellerTest, public ::testing::WithParamInterface<HelpCase> {};
+class ResellerHelpTest : public ResellerTest, public ::testing::WithParamInterface<HelpCase> { };
 
 TEST_P(ResellerHelpTest, HelpIsShownAsWrittenWithTheTimerHeld)
 {
@@ -164,14 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "This circuit provides the following settings for controlling auxiliary LED lights\n\nHigh Beam "
                  "Daytime Brightness Setting\nHigh Beam Nighttime Brightness Setting\nLow Beam Daytime Brightness "
                  "Setting\nLow Beam Nighttime Brightness Setting\n\n\nStrobe when horn active:\n\n",
-                 {kTwoWireHelp, "hazards lights are on.\n\nTwo-Wire Dimming Mode:", "transmited through the red "
-                                                                                      "wire.\n\nSimple Circuit"},
+                 {kTwoWireHelp, "hazards lights are on.\n\nTwo-Wire Dimming Mode:",
+                  "transmited through the red "
+                  "wire.\n\nSimple Circuit"},
                  {}},
         HelpCase{"lightTwo",
                  1,
                  "This circuit provides the following settings for controlling auxiliary LED lights\n\n",
-                 {"within 1 second.\n\nInverse flashing when hazards on:\n\n", "hazards lights are on.\n\nSimple "
-                                                                                "Circuit Over-Ride"},
+                 {"within 1 second.\n\nInverse flashing when hazards on:\n\n",
+                  "hazards lights are on.\n\nSimple "
+                  "Circuit Over-Ride"},
                  {"Two-Wire"}},
         HelpCase{"horn",
                  2,
@@ -185,8 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "This circuit provides the following settings for controlling an auxiliary brake light\n\nRunning "
                  "Light Brightness Settings\nBrake Light Brightness Settings\n\nNo Flashing: ",
                  {"(default: 20km/h/s).\nIf deceleration is due to active braking",
-                  "released. If deceleration is due to engine braking",
-                  "(30mph). You can adjust the sensitivity",
+                  "released. If deceleration is due to engine braking", "(30mph). You can adjust the sensitivity",
                   "in slow moving traffic.\n\nSimple Circuit Over-Ride:"},
                  {}}),
     [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
