@@ -1,6 +1,6 @@
 # Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
 # the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
-# title, home and pid; defines fail and stop.
+# title, home and pid; defines fail, wait_colour and stop.
 if [ $# -ne 6 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
   exit 2
@@ -40,4 +40,13 @@ stop() {
   pid=""
   [ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
   return 0
+}
+
+# Waits up to 10 s for the main window to show a colour: wait_colour R G B WHAT (WHAT names it in the failure).
+wait_colour() {
+  for _ in $(seq 1 200); do
+    "$xwin" has-colour "$title" "$1" "$2" "$3" && return 0
+    sleep 0.05
+  done
+  fail "no $4 in the main window"
 }

@@ -12,6 +12,12 @@ artifacts=$artifacts/variant
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
+# Fails with the filter writes the controller received.
+fail_frames() {
+  grep 4C "$home/frames" | sed 's/^/  frame: /' >&2
+  fail "$1"
+}
+
 # Product 4 (a reseller product on new-scale hardware), in its factory state: horn off, no over-ride.
 HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_HARDWARE_ID=4 VUCAN_SIM_REPORT_INTERVAL_US=1000 \
   VUCAN_SIM_VIOLATIONS_FILE=$home/violations VUCAN_SIM_FRAMES_FILE=$home/frames \
@@ -20,11 +26,7 @@ pid=$!
 
 "$xwin" wait-shown "$title" 20000 >/dev/null || fail "the main window did not appear"
 # The reseller's banner is yellow (255, 242, 0).
-for _ in $(seq 1 200); do
-  "$xwin" has-colour "$title" 255 242 0 && break
-  sleep 0.05
-done
-"$xwin" has-colour "$title" 255 242 0 || fail "no reseller banner in the main window"
+wait_colour 255 242 0 "reseller banner"
 sleep 1 # a few ticks
 
 # The panels' header bands are grey (164, 164, 164) across the window: light set one, light set two, horn, brake.
@@ -48,7 +50,7 @@ for _ in $(seq 1 100); do
   grep -qx "53084C012901013F" "$home/frames" && break
   sleep 0.05
 done
-grep -qx "53084C012901013F" "$home/frames" || { grep 4C "$home/frames" | sed 's/^/  frame: /' >&2; fail "the horn switch did not reach the controller"; }
+grep -qx "53084C012901013F" "$home/frames" || fail_frames "the horn switch did not reach the controller"
 echo "horn switched on: filter 41 A = 1 reached the controller"
 
 "$xwin" click "$title" 619 $((horn + 126)) || fail "could not click the horn over-ride"
@@ -57,8 +59,8 @@ for _ in $(seq 1 100); do
   grep -q "^530B4C022901002A0100" "$home/frames" && grep -q "^53..4C0435110102" "$home/frames" && break
   sleep 0.05
 done
-grep -q "^530B4C022901002A0100" "$home/frames" || { grep 4C "$home/frames" | sed 's/^/  frame: /' >&2; fail "the horn over-ride records did not reach the controller"; }
-grep -q "^53..4C0435110102" "$home/frames" || { grep 4C "$home/frames" | sed 's/^/  frame: /' >&2; fail "no over-ride mask record for channel 1"; }
+grep -q "^530B4C022901002A0100" "$home/frames" || fail_frames "the horn over-ride records did not reach the controller"
+grep -q "^53..4C0435110102" "$home/frames" || fail_frames "no over-ride mask record for channel 1"
 sleep 0.5
 "$xwin" shot "$title" "$artifacts/reseller-horn-override.png" 0 "$horn" 2000 $((brake - horn)) ||
   fail "no screenshot of the horn panel under its over-ride"

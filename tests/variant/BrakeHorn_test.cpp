@@ -52,16 +52,9 @@ TEST_P(ResellerBrakeSliderTest, KeepsBrakeAtOrAboveRunningAndGreysEqualLevels)
     Show(c.tail, c.brake, BRAKE_FLASH_CALIFORNIA);
     Slide(c.moveTail ? TailSlider() : BrakeSlider(), c.position);
     ApplyPosted();
-    EXPECT_EQ(Config().GetTailBrightness(), static_cast<unsigned>(c.tailAfter));
-    EXPECT_EQ(Config().GetBrakeBrightness(), static_cast<unsigned>(c.brakeAfter));
-    EXPECT_EQ(TailSlider()->GetValue() * 10, c.tailAfter);
-    EXPECT_EQ(BrakeSlider()->GetValue() * 10, c.brakeAfter);
-    EXPECT_EQ(Stored(33).d, c.tailAfter | c.tailAfter << 8);
-    EXPECT_EQ(Stored(35).d, c.brakeAfter | c.brakeAfter << 8);
+    ExpectBrakeLevels(panel->GetTailRow(), panel->GetBrakeRow(), c.tailAfter, c.brakeAfter);
     EXPECT_EQ(ModesOffered(), c.offered);
     EXPECT_EQ(static_cast<int>(Config().GetBrakeFlashingMode()), c.storedMode);
-    EXPECT_EQ(panel->GetTailRow().value->GetLabel(), wxString::Format("%d %%", c.tailAfter));
-    EXPECT_EQ(panel->GetBrakeRow().value->GetLabel(), wxString::Format("%d %%", c.brakeAfter));
     EXPECT_TRUE(ShowsImage(panel->GetTailRow().icon, c.tailAfter ? "tail_on_bitmap" : "tail_off_bitmap"));
     EXPECT_TRUE(ShowsImage(panel->GetBrakeRow().icon, c.brakeAfter ? "brake_on_bitmap" : "brake_off_bitmap"));
 }
