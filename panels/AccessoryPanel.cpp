@@ -27,23 +27,20 @@ const long AccessoryPanel::ID_STATICTEXT54 = wxNewId();
 
 AccessoryPanel::AccessoryPanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
-    CreatePanelWindow(parent, wxID_ANY, wxT("wxID_ANY"));
-    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-
-    wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    wxBoxSizer* headerRow =
-        StartHeaderRow(header, ID_STATICTEXT4, _("Accessory / Ignition Supply"), wxT("ID_STATICTEXT4"), 1);
-    FinishHeaderBand(header, headerRow, ID_STATICBITMAP15, wxT("ID_STATICBITMAP15"), ID_CUSTOMBUTTON,
-                     ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover"));
-    panelSizer->Add(header, 0, wxEXPAND, 0);
+    wxPanel* header = nullptr;
+    wxBoxSizer* panelSizer = CreatePanelWithHeader(
+        parent, wxID_ANY, wxT("wxID_ANY"),
+        {ID_HEADERPANEL, ID_STATICTEXT4, _("Accessory / Ignition Supply"), wxT("ID_STATICTEXT4"), 1, ID_STATICBITMAP15,
+         wxT("ID_STATICBITMAP15"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover")},
+        [](wxPanel*, wxBoxSizer*) {}, header);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    left->Add(CreatePicture(ID_STATICBITMAP8, wxT("accessory_large"), wxT("ID_STATICBITMAP8")),
-              1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    timeout = std::make_unique<LevelRow>(
-        this, LevelRowSpec{ID_STATICBITMAP11, "ID_STATICBITMAP11", "timer_on_bitmap", "timer_off_bitmap", true,
-                           ID_SLIDER7, "ID_SLIDER7", 30, 10, ID_STATICTEXT51, "ID_STATICTEXT51", 40, 1, "%i s"});
+    left->Add(CreatePicture(ID_STATICBITMAP8, wxT("accessory_large"), wxT("ID_STATICBITMAP8")), 1,
+              wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    timeout = std::make_unique<LevelRow>(this, LevelRowSetup{ID_STATICBITMAP11, "ID_STATICBITMAP11", "timer_on_bitmap",
+                                                             "timer_off_bitmap", true, ID_SLIDER7, "ID_SLIDER7", 30, 10,
+                                                             ID_STATICTEXT51, "ID_STATICTEXT51", 40, 1, "%i s"});
     wxSizer* row = timeout->LineWithCaption(this, ID_STATICTEXT70, _("Time-out"), wxT("ID_STATICTEXT70"));
     left->Add(row, 2, wxALIGN_CENTER_VERTICAL, 0);
     body->Add(left, 3, wxEXPAND, 0);

@@ -46,7 +46,7 @@ namespace {
 
 using Config = DevConfig::DeviceConfiguration;
 
-LevelRowSpec LevelSpec(long iconId, const char* iconName, bool day, long sliderId, const char* sliderName,
+LevelRowSetup LevelSetup(long iconId, const char* iconName, bool day, long sliderId, const char* sliderName,
                        int initial, long valueId, const char* valueName)
 {
     return {iconId,
@@ -89,33 +89,33 @@ void (Config::*const kOptionSetters[4])(int, bool) = {&Config::SetOffWithTurnSig
 
 AuxLightsPanel::AuxLightsPanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
-    CreatePanelWindow(parent, wxID_ANY, wxT("wxID_ANY"));
-    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-
-    wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT2, _("Auxiliary Lights"), wxT("ID_STATICTEXT2"));
-    headerRow->AddStretchSpacer(1);
-    headerRow->AddStretchSpacer(1);
-    FinishHeaderBand(header, headerRow, ID_STATICBITMAP12, wxT("ID_STATICBITMAP12"), ID_CUSTOMBUTTON,
-                     ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover"));
-    panelSizer->Add(header, 0, wxEXPAND, 0);
+    wxPanel* header = nullptr;
+    wxBoxSizer* panelSizer = CreatePanelWithHeader(
+        parent, wxID_ANY, wxT("wxID_ANY"),
+        {ID_HEADERPANEL, ID_STATICTEXT2, _("Auxiliary Lights"), wxT("ID_STATICTEXT2"), 0, ID_STATICBITMAP12,
+         wxT("ID_STATICBITMAP12"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover")},
+        [](wxPanel*, wxBoxSizer* row) {
+            row->AddStretchSpacer(1);
+            row->AddStretchSpacer(1);
+        },
+        header);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* lights = new wxBoxSizer(wxVERTICAL);
-    levels[LOW_DAY] = std::make_unique<LevelRow>(this, LevelSpec(ID_STATICBITMAP1, "ID_STATICBITMAP1", true, ID_SLIDER1,
-                                                                 "ID_SLIDER1", 5, ID_STATICTEXT43, "ID_STATICTEXT43"));
-    levels[LOW_NIGHT] = std::make_unique<LevelRow>(
-        this, LevelSpec(ID_STATICBITMAP2, "ID_STATICBITMAP2", false, ID_SLIDER2, "ID_SLIDER2", 2, ID_STATICTEXT48,
-                        "ID_STATICTEXT48"));
+    levels[LOW_DAY] =
+        std::make_unique<LevelRow>(this, LevelSetup(ID_STATICBITMAP1, "ID_STATICBITMAP1", true, ID_SLIDER1,
+                                                    "ID_SLIDER1", 5, ID_STATICTEXT43, "ID_STATICTEXT43"));
+    levels[LOW_NIGHT] =
+        std::make_unique<LevelRow>(this, LevelSetup(ID_STATICBITMAP2, "ID_STATICBITMAP2", false, ID_SLIDER2,
+                                                    "ID_SLIDER2", 2, ID_STATICTEXT48, "ID_STATICTEXT48"));
     lights->Add(BuildBeamPart(ID_STATICBITMAP5, "ID_STATICBITMAP5", "low_beam", LOW_DAY, LOW_NIGHT), 1, wxEXPAND, 0);
-    levels[HIGH_DAY] = std::make_unique<LevelRow>(
-        this, LevelSpec(ID_STATICBITMAP3, "ID_STATICBITMAP3", true, ID_SLIDER3, "ID_SLIDER3", 10, ID_STATICTEXT49,
-                        "ID_STATICTEXT49"));
-    levels[HIGH_NIGHT] = std::make_unique<LevelRow>(
-        this, LevelSpec(ID_STATICBITMAP4, "ID_STATICBITMAP4", false, ID_SLIDER4, "ID_SLIDER4", 10, ID_STATICTEXT50,
-                        "ID_STATICTEXT50"));
-    lights->Add(BuildBeamPart(ID_STATICBITMAP6, "ID_STATICBITMAP6", "high_beam", HIGH_DAY, HIGH_NIGHT), 1, wxEXPAND,
-                0);
+    levels[HIGH_DAY] =
+        std::make_unique<LevelRow>(this, LevelSetup(ID_STATICBITMAP3, "ID_STATICBITMAP3", true, ID_SLIDER3,
+                                                    "ID_SLIDER3", 10, ID_STATICTEXT49, "ID_STATICTEXT49"));
+    levels[HIGH_NIGHT] =
+        std::make_unique<LevelRow>(this, LevelSetup(ID_STATICBITMAP4, "ID_STATICBITMAP4", false, ID_SLIDER4,
+                                                    "ID_SLIDER4", 10, ID_STATICTEXT50, "ID_STATICTEXT50"));
+    lights->Add(BuildBeamPart(ID_STATICBITMAP6, "ID_STATICBITMAP6", "high_beam", HIGH_DAY, HIGH_NIGHT), 1, wxEXPAND, 0);
     body->Add(lights, 3, wxEXPAND, 0);
 
     optionsColumn = new wxBoxSizer(wxVERTICAL);

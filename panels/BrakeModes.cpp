@@ -9,13 +9,13 @@
 #include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
-BrakeModes::BrakeModes(wxWindow* panel, const BrakeModeSpec& spec) : panel(panel)
+BrakeModes::BrakeModes(wxWindow* panel, const BrakeModeSetup& setup) : panel(panel)
 {
     for (int mode = 0; mode < kBrakeModes; ++mode) {
-        buttons[mode] = CreateOptionToggle(panel, spec.buttonIds[mode], spec.buttonNames[mode], mode == 0,
+        buttons[mode] = CreateOptionToggle(panel, setup.buttonIds[mode], setup.buttonNames[mode], mode == 0,
                                            wxT("radio_off_bitmap"), wxT("radio_on_bitmap"), wxSize(24, 24));
-        captions[mode] = CreateCaption(panel, spec.captionIds[mode], wxGetTranslation(spec.captions[mode]),
-                                       spec.captionNames[mode]);
+        captions[mode] = CreateCaption(panel, setup.captionIds[mode], wxGetTranslation(setup.captions[mode]),
+                                       setup.captionNames[mode]);
     }
 }
 

@@ -18,7 +18,7 @@ class DeviceConfiguration;
 constexpr int kBrakeModes = 5;
 
 /// Windows of the mode column, in mode order 0 to 4.
-struct BrakeModeSpec {
+struct BrakeModeSetup {
     long buttonIds[kBrakeModes];          ///< mode button ids
     const char* buttonNames[kBrakeModes]; ///< mode button window names
     long captionIds[kBrakeModes];         ///< caption ids
@@ -33,7 +33,7 @@ public:
     using Post = std::function<void()>;
 
     /// Creates the five mode buttons (24 x 24 radio images, mode 0 on) and their captions in panel.
-    BrakeModes(wxWindow* panel, const BrakeModeSpec& spec);
+    BrakeModes(wxWindow* panel, const BrakeModeSetup& setup);
 
     /// Adds the five rows to column, each indented 18 pixels on both sides.
     void AddRows(wxSizer* column);

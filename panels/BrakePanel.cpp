@@ -38,48 +38,49 @@ const long BrakePanel::ID_STATICTEXT6 = wxNewId();
 
 BrakePanel::BrakePanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
-    CreatePanelWindow(parent, wxID_ANY, wxT("wxID_ANY"));
-    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-
-    wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT3, _("Auxiliary Brake Light"), wxT("ID_STATICTEXT3"));
-    headerRow->AddStretchSpacer(1);
-    hint = new wxStaticText(header, wxID_ANY, _("Brake light will only flash above 15 km/h"), wxDefaultPosition,
-                            wxDefaultSize, 0, wxT("wxID_ANY"));
-    hint->SetForegroundColour(*wxWHITE);
-    headerRow->Add(hint, 12, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    headerRow->AddStretchSpacer(1);
-    FinishHeaderBand(header, headerRow, ID_STATICBITMAP14, wxT("ID_STATICBITMAP14"), ID_CUSTOMBUTTON,
-                     ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover"));
-    panelSizer->Add(header, 0, wxEXPAND, 0);
+    wxPanel* header = nullptr;
+    wxBoxSizer* panelSizer = CreatePanelWithHeader(
+        parent, wxID_ANY, wxT("wxID_ANY"),
+        {ID_HEADERPANEL, ID_STATICTEXT3, _("Auxiliary Brake Light"), wxT("ID_STATICTEXT3"), 0, ID_STATICBITMAP14,
+         wxT("ID_STATICBITMAP14"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover")},
+        [this](wxPanel* band, wxBoxSizer* row) {
+            row->AddStretchSpacer(1);
+            hint = new wxStaticText(band, wxID_ANY, _("Brake light will only flash above 15 km/h"), wxDefaultPosition,
+                                    wxDefaultSize, 0, wxT("wxID_ANY"));
+            hint->SetForegroundColour(*wxWHITE);
+            row->Add(hint, 12, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+            row->AddStretchSpacer(1);
+        },
+        header);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    left->Add(CreatePicture(ID_STATICBITMAP7, wxT("brake_large"), wxT("ID_STATICBITMAP7")),
-              1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    left->Add(CreatePicture(ID_STATICBITMAP7, wxT("brake_large"), wxT("ID_STATICBITMAP7")), 1,
+              wxALL | wxALIGN_CENTER_VERTICAL, 5);
     auto* levels = new wxBoxSizer(wxVERTICAL);
     tail = std::make_unique<LevelRow>(
-        this, LevelRowSpec{ID_STATICBITMAP10, "ID_STATICBITMAP10", "tail_on_bitmap", "tail_off_bitmap", false,
-                           ID_TAILSLIDER, "ID_TAILSLIDER", 10, 0, ID_STATICTEXT59, "ID_STATICTEXT59", 50, 10, "%i %%"});
+        this, LevelRowSetup{ID_STATICBITMAP10, "ID_STATICBITMAP10", "tail_on_bitmap", "tail_off_bitmap", false,
+                            ID_TAILSLIDER, "ID_TAILSLIDER", 10, 0, ID_STATICTEXT59, "ID_STATICTEXT59", 50, 10,
+                            "%i %%"});
     levels->Add(tail->LineWithCaption(this, ID_STATICTEXT52, _("Rear Light"), wxT("ID_STATICTEXT52")), 1, wxEXPAND, 0);
     brake = std::make_unique<LevelRow>(
-        this, LevelRowSpec{ID_STATICBITMAP13, "ID_STATICBITMAP13", "brake_on_bitmap", "brake_off_bitmap", true,
-                           ID_BRAKESLIDER, "ID_BRAKESLIDER", 10, 10, ID_STATICTEXT60, "ID_STATICTEXT60", 50, 10,
-                           "%i %%"});
+        this, LevelRowSetup{ID_STATICBITMAP13, "ID_STATICBITMAP13", "brake_on_bitmap", "brake_off_bitmap", true,
+                            ID_BRAKESLIDER, "ID_BRAKESLIDER", 10, 10, ID_STATICTEXT60, "ID_STATICTEXT60", 50, 10,
+                            "%i %%"});
     levels->Add(brake->LineWithCaption(this, ID_STATICTEXT53, _("Brake Light"), wxT("ID_STATICTEXT53")), 1, wxEXPAND,
                 0);
     left->Add(levels, 2, wxALIGN_CENTER_VERTICAL, 0);
     body->Add(left, 3, wxEXPAND, 0);
 
     modes = std::make_unique<BrakeModes>(
-        this, BrakeModeSpec{{ID_CUSTOMRADIO4, ID_CUSTOMRADIO1, ID_CUSTOMRADIO2, ID_CUSTOMRADIO3, ID_CUSTOMRADIO5},
-                            {"ID_CUSTOMRADIO4", "ID_CUSTOMRADIO1", "ID_CUSTOMRADIO2", "ID_CUSTOMRADIO3",
-                             "ID_CUSTOMRADIO5"},
-                            {ID_STATICTEXT63, ID_STATICTEXT41, ID_STATICTEXT42, ID_STATICTEXT61, ID_STATICTEXT6},
-                            {"ID_STATICTEXT63", "ID_STATICTEXT41", "ID_STATICTEXT42", "ID_STATICTEXT61",
-                             "ID_STATICTEXT6"},
-                            {"No flashing", "Flash on braking", "California legal flashing", "Emergency Stop Signal",
-                             "California legal with Emergency Stop Signal"}});
+        this, BrakeModeSetup{{ID_CUSTOMRADIO4, ID_CUSTOMRADIO1, ID_CUSTOMRADIO2, ID_CUSTOMRADIO3, ID_CUSTOMRADIO5},
+                             {"ID_CUSTOMRADIO4", "ID_CUSTOMRADIO1", "ID_CUSTOMRADIO2", "ID_CUSTOMRADIO3",
+                              "ID_CUSTOMRADIO5"},
+                             {ID_STATICTEXT63, ID_STATICTEXT41, ID_STATICTEXT42, ID_STATICTEXT61, ID_STATICTEXT6},
+                             {"ID_STATICTEXT63", "ID_STATICTEXT41", "ID_STATICTEXT42", "ID_STATICTEXT61",
+                              "ID_STATICTEXT6"},
+                             {"No flashing", "Flash on braking", "California legal flashing", "Emergency Stop Signal",
+                              "California legal with Emergency Stop Signal"}});
     modes->Attach(tail.get(), brake.get(), hint);
     auto* modeColumn = new wxBoxSizer(wxVERTICAL);
     modes->AddRows(modeColumn);

@@ -21,21 +21,21 @@ const long HornPanel::ID_STATICTEXT1 = wxNewId();
 
 HornPanel::HornPanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
-    CreatePanelWindow(parent, wxID_ANY, wxT("wxID_ANY"));
-    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-
-    wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT5, _("Auxiliary Horn"), wxT("ID_STATICTEXT5"));
-    headerRow->AddStretchSpacer(2);
-    headerRow->AddStretchSpacer(1);
-    FinishHeaderBand(header, headerRow, ID_STATICBITMAP16, wxT("ID_STATICBITMAP16"), ID_CUSTOMBUTTON,
-                     ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover"));
-    panelSizer->Add(header, 0, wxEXPAND, 0);
+    wxPanel* header = nullptr;
+    wxBoxSizer* panelSizer = CreatePanelWithHeader(
+        parent, wxID_ANY, wxT("wxID_ANY"),
+        {ID_HEADERPANEL, ID_STATICTEXT5, _("Auxiliary Horn"), wxT("ID_STATICTEXT5"), 0, ID_STATICBITMAP16,
+         wxT("ID_STATICBITMAP16"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("three_dots"), wxT("three_dots_hover")},
+        [](wxPanel*, wxBoxSizer* row) {
+            row->AddStretchSpacer(2);
+            row->AddStretchSpacer(1);
+        },
+        header);
 
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
-    left->Add(CreatePicture(ID_STATICBITMAP9, wxT("horn_large"), wxT("ID_STATICBITMAP9")),
-              1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    left->Add(CreatePicture(ID_STATICBITMAP9, wxT("horn_large"), wxT("ID_STATICBITMAP9")), 1,
+              wxALL | wxALIGN_CENTER_VERTICAL, 5);
     left->AddStretchSpacer(2);
     body->Add(left, 3, wxEXPAND, 0);
     auto* options = new wxBoxSizer(wxVERTICAL);

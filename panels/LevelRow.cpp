@@ -7,39 +7,39 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-LevelRow::LevelRow(wxWindow* parent, const LevelRowSpec& spec) : spec(spec)
+LevelRow::LevelRow(wxWindow* parent, const LevelRowSetup& setup) : setup(setup)
 {
-    icon =
-        new wxStaticBitmap(parent, spec.iconId, platform::LoadImage(spec.iconStartsOn ? spec.onImage : spec.offImage),
-                           wxDefaultPosition, wxSize(35, 35), 0, spec.iconName);
-    slider = new wxSlider(parent, spec.sliderId, spec.initial, 0, spec.maximum, wxDefaultPosition, wxSize(200, -1),
-                          wxSL_HORIZONTAL | wxSL_TICKS, wxDefaultValidator, spec.sliderName);
+    icon = new wxStaticBitmap(parent, setup.iconId,
+                              platform::LoadImage(setup.iconStartsOn ? setup.onImage : setup.offImage),
+                              wxDefaultPosition, wxSize(35, 35), 0, setup.iconName);
+    slider = new wxSlider(parent, setup.sliderId, setup.initial, 0, setup.maximum, wxDefaultPosition, wxSize(200, -1),
+                          wxSL_HORIZONTAL | wxSL_TICKS, wxDefaultValidator, setup.sliderName);
     slider->SetTickFreq(1);
-    value = new wxStaticText(parent, spec.valueId,
-                             wxGetTranslation(wxString::Format(spec.valueFormat, spec.initial * spec.factor)),
-                             wxDefaultPosition, wxSize(spec.valueWidth, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE,
-                             spec.valueName);
+    value = new wxStaticText(parent, setup.valueId,
+                             wxGetTranslation(wxString::Format(setup.valueFormat, setup.initial * setup.factor)),
+                             wxDefaultPosition, wxSize(setup.valueWidth, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE,
+                             setup.valueName);
 }
 
 int LevelRow::SliderValue() const
 {
-    return slider->GetValue() * spec.factor;
+    return slider->GetValue() * setup.factor;
 }
 
 void LevelRow::ShowStored(int stored)
 {
-    slider->SetValue(stored / spec.factor);
+    slider->SetValue(stored / setup.factor);
     ShowValue(stored);
 }
 
 void LevelRow::ShowValue(int shown)
 {
-    value->SetLabel(wxString::Format(spec.valueFormat, shown));
+    value->SetLabel(wxString::Format(setup.valueFormat, shown));
 }
 
 void LevelRow::ShowIcon(bool on)
 {
-    icon->SetBitmap(platform::LoadImage(on ? spec.onImage : spec.offImage));
+    icon->SetBitmap(platform::LoadImage(on ? setup.onImage : setup.offImage));
 }
 
 void LevelRow::FollowIcon(int newValue, int stored)

@@ -9,7 +9,7 @@ class wxStaticText;
 class wxWindow;
 
 /// What a level row is made of and how it shows its value.
-struct LevelRowSpec {
+struct LevelRowSetup {
     long iconId;             ///< icon window id
     const char* iconName;    ///< icon window name
     const char* onImage;     ///< icon image while the level is above 0
@@ -30,7 +30,7 @@ struct LevelRowSpec {
 class LevelRow {
 public:
     /// Creates the icon, the slider (200 wide, ticks every position) and the value label in parent.
-    LevelRow(wxWindow* parent, const LevelRowSpec& spec);
+    LevelRow(wxWindow* parent, const LevelRowSetup& setup);
 
     /// The value of the slider's position in the stored unit.
     int SliderValue() const;
@@ -53,5 +53,5 @@ public:
     wxStaticText* value;  ///< value label
 
 private:
-    LevelRowSpec spec;
+    LevelRowSetup setup;
 };

@@ -116,6 +116,20 @@ bool PanelBase::IsThreeWireModel() const
     return mainFrame->connectedDevice.IsThreeWireModel();
 }
 
+wxBoxSizer* PanelBase::CreatePanelWithHeader(wxWindow* parent, wxWindowID id, const wxString& name,
+                                             const HeaderSetup& setup, const HeaderMiddle& middle, wxPanel*& header)
+{
+    CreatePanelWindow(parent, id, name);
+    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
+    header = CreateHeaderPanel(setup.headerId);
+    wxBoxSizer* row = StartHeaderRow(header, setup.titleId, setup.title, setup.titleName, setup.titleProportion);
+    middle(header, row);
+    FinishHeaderBand(header, row, setup.warningId, setup.warningName, setup.fuseButtonId, setup.infoButtonId,
+                     setup.infoImage, setup.infoHoverImage);
+    panelSizer->Add(header, 0, wxEXPAND, 0);
+    return panelSizer;
+}
+
 void PanelBase::CreatePanelWindow(wxWindow* parent, wxWindowID id, const wxString& name)
 {
     Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, name);

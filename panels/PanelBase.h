@@ -2,6 +2,7 @@
 // Base of every channel panel: fuse button and fuse menus, info button and Info menu, role id, main window.
 #include "panels/FuseRatings.h"
 
+#include <functional>
 #include <memory>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -16,6 +17,21 @@ class wxStaticText;
 namespace DevConfig {
 class DeviceConfiguration;
 }
+
+/// Ids, names and images of a panel's header band.
+struct HeaderSetup {
+    long headerId;            ///< the band ("ID_HEADERPANEL")
+    long titleId;             ///< title text
+    wxString title;           ///< title, already looked up in the catalog
+    wxString titleName;       ///< title window name
+    int titleProportion;      ///< share of the free width the title takes
+    long warningId;           ///< fuse-warning picture
+    wxString warningName;     ///< its window name
+    long fuseButtonId;        ///< fuse button
+    long infoButtonId;        ///< info button
+    wxString infoImage;       ///< info button image
+    wxString infoHoverImage;  ///< info button image under the pointer
+};
 
 /// A channel panel of the main window's scrolled list. The subclass creates the panel window and its header band
 /// (CreateHeaderPanel, FinishHeaderBand), then calls FinishConstruction; SetValues stores the fuse-menu selector.
@@ -60,6 +76,11 @@ public:
     void OnInfoButton(wxCommandEvent& event);
 
 protected:
+    /// What stands in the header row between the title and the fuse-warning picture.
+    using HeaderMiddle = std::function<void(wxPanel* header, wxBoxSizer* row)>;
+    /// Creates the panel window and returns its vertical sizer holding the header band (returned in header).
+    wxBoxSizer* CreatePanelWithHeader(wxWindow* parent, wxWindowID id, const wxString& name, const HeaderSetup& setup,
+                                      const HeaderMiddle& middle, wxPanel*& header);
     /// Creates the panel window in parent: tab traversal, Arial 14 font, white background.
     void CreatePanelWindow(wxWindow* parent, wxWindowID id, const wxString& name);
     /// The grey header band ("ID_HEADERPANEL") as a child of this panel.

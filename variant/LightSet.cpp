@@ -67,9 +67,7 @@ LightSetIds NewLightSetIds()
     return ids;
 }
 
-LightSet::LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const LightSetIds& ids,
-                   const LightSetSpec& spec, LightSetHooks hooks)
-    : panel(panel), ids(ids), spec(spec), hooks(std::move(hooks))
+void LightSet::AddHeaderMiddle(wxPanel* header, wxSizer* headerRow, const LightSetIds& ids, const LightSetSpec& spec)
 {
     auto* setWord = new wxStaticText(header, wxID_ANY, wxGetTranslation(spec.setWord), wxDefaultPosition, wxDefaultSize,
                                      0, wxT("wxID_ANY"));
@@ -82,7 +80,11 @@ LightSet::LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const Li
     headerRow->Add(CreateHeaderCaption(header, ids.caption, wxGetTranslation(spec.caption), wxT("ID_STATICTEXT18")), 10,
                    wxALL | wxALIGN_CENTER_VERTICAL, 5);
     headerRow->AddStretchSpacer(1);
+}
 
+LightSet::LightSet(wxPanel* panel, const LightSetIds& ids, const LightSetSpec& spec, LightSetHooks hooks)
+    : panel(panel), ids(ids), spec(spec), hooks(std::move(hooks))
+{
     struct LineSpec {
         Level level;
         const LightSetIds::Line& lineIds;
@@ -107,9 +109,9 @@ LightSet::LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const Li
     for (const LineSpec& line : lines) {
         levels[line.level] = std::make_unique<LevelRow>(
             panel,
-            LevelRowSpec{line.lineIds.icon, line.iconName, line.day ? "day_on_bitmap" : "night_on_bitmap",
-                         line.day ? "day_off_bitmap" : "night_off_bitmap", true, line.lineIds.slider, line.sliderName,
-                         10, line.initial, line.lineIds.value, line.valueName, 50, 10, "%i %%"});
+            LevelRowSetup{line.lineIds.icon, line.iconName, line.day ? "day_on_bitmap" : "night_on_bitmap",
+                          line.day ? "day_off_bitmap" : "night_off_bitmap", true, line.lineIds.slider, line.sliderName,
+                          10, line.initial, line.lineIds.value, line.valueName, 50, 10, "%i %%"});
         levelCaptions[line.level] =
             CreateIntensityCaption(panel, line.lineIds.caption, wxGetTranslation(line.caption), line.captionName);
     }

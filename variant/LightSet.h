@@ -63,9 +63,10 @@ public:
     /// The four levels, in BrightnessKind order.
     enum Level { LOW_DAY, LOW_NIGHT, HIGH_DAY, HIGH_NIGHT, LEVELS };
 
-    /// Adds the title's set word and the circuit caption to headerRow, then builds the body in panel.
-    LightSet(wxPanel* panel, wxPanel* header, wxSizer* headerRow, const LightSetIds& ids, const LightSetSpec& spec,
-             LightSetHooks hooks);
+    /// Adds the title's yellow set word and the circuit caption to the header row.
+    static void AddHeaderMiddle(wxPanel* header, wxSizer* headerRow, const LightSetIds& ids, const LightSetSpec& spec);
+    /// Builds the body in panel.
+    LightSet(wxPanel* panel, const LightSetIds& ids, const LightSetSpec& spec, LightSetHooks hooks);
 
     /// Adds the body to the panel's sizer.
     void AddBody(wxSizer* panelSizer);
@@ -115,22 +116,22 @@ private:
     wxSizer* body = nullptr;
 };
 
-/// Builds a light-set panel whose window exists: header band, body, handlers, the base's last steps. Each
-/// light-set panel class names it a friend, as it uses the base's construction steps.
+/// Builds a light-set panel: window, header band, body, handlers, the base's last steps. Each light-set panel
+/// class names it a friend, as it uses the base's construction steps.
 template <class Panel>
-std::unique_ptr<LightSet> BuildLightSetPanel(Panel& panel, wxWindow* parent, const LightSetIds& ids,
-                                             const LightSetSpec& spec, int role)
+std::unique_ptr<LightSet> BuildLightSetPanel(Panel& panel, wxWindow* parent, wxWindowID id, const wxString& name,
+                                             const LightSetIds& ids, const LightSetSpec& spec, int role)
 {
-    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-    wxPanel* header = panel.CreateHeaderPanel(ids.header);
-    wxBoxSizer* headerRow = panel.StartHeaderRow(header, ids.title, _("Auxiliary Light Set"), wxT("ID_STATICTEXT2"));
+    wxPanel* header = nullptr;
+    wxBoxSizer* panelSizer = panel.CreatePanelWithHeader(
+        parent, id, name,
+        {ids.header, ids.title, _("Auxiliary Light Set"), wxT("ID_STATICTEXT2"), 0, ids.warning,
+         wxT("ID_STATICBITMAP12"), ids.fuseButton, ids.info, wxT("infobutton"), wxT("infobutton_hover")},
+        [&](wxPanel* band, wxBoxSizer* row) { LightSet::AddHeaderMiddle(band, row, ids, spec); }, header);
     auto lightSet =
-        std::make_unique<LightSet>(&panel, header, headerRow, ids, spec,
+        std::make_unique<LightSet>(&panel, ids, spec,
                                    LightSetHooks{[&panel] { return panel.Config(); }, [&panel] { panel.PostChange(); },
                                                  [&panel](const wxString& text) { panel.ShowHelp(text); }});
-    panel.FinishHeaderBand(header, headerRow, ids.warning, wxT("ID_STATICBITMAP12"), ids.fuseButton, ids.info,
-                           wxT("infobutton"), wxT("infobutton_hover"));
-    panelSizer->Add(header, 0, wxEXPAND, 0);
     lightSet->AddBody(panelSizer);
     panel.SetPanelSizer(panelSizer);
 

@@ -6,10 +6,10 @@ const LightSetIds VestorAuxLights1Panel::ids = NewLightSetIds();
 
 VestorAuxLights1Panel::VestorAuxLights1Panel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
-    CreatePanelWindow(parent, wxID_ANY, wxT("wxID_ANY"));
-    lightSet = BuildLightSetPanel(
-        *this, parent, ids, LightSetSpec{0, 0, "One", "3-pin, 10 Amp Light Circuit (Red && Yellow Long Lead)", true},
-        VandorFrame::ID_VESTORAUXLIGHTS1PANEL);
+    lightSet =
+        BuildLightSetPanel(*this, parent, wxID_ANY, wxT("wxID_ANY"), ids,
+                           LightSetSpec{0, 0, "One", "3-pin, 10 Amp Light Circuit (Red && Yellow Long Lead)", true},
+                           VandorFrame::ID_VESTORAUXLIGHTS1PANEL);
 }
 
 void VestorAuxLights1Panel::SetValues(int lowDay, int lowNight, int highDay, int highNight, bool offWithTurnSignal,

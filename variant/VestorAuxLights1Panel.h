@@ -22,8 +22,8 @@ public:
 
 private:
     template <class Panel>
-    friend std::unique_ptr<LightSet> BuildLightSetPanel(Panel&, wxWindow*, const LightSetIds&, const LightSetSpec&,
-                                                        int);
+    friend std::unique_ptr<LightSet> BuildLightSetPanel(Panel&, wxWindow*, wxWindowID, const wxString&,
+                                                        const LightSetIds&, const LightSetSpec&, int);
     static const LightSetIds ids;
     std::unique_ptr<LightSet> lightSet;
 };

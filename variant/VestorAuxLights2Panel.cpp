@@ -6,10 +6,10 @@ const LightSetIds VestorAuxLights2Panel::ids = NewLightSetIds();
 
 VestorAuxLights2Panel::VestorAuxLights2Panel(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
 {
-    CreatePanelWindow(parent, id, wxT("id"));
-    lightSet = BuildLightSetPanel(
-        *this, parent, ids, LightSetSpec{1, 3, "Two", "3-pin, 4 Amp Light Circuit (Red && Yellow Short Lead)", false},
-        VandorFrame::ID_VESTORAUXLIGHTS2PANEL);
+    lightSet =
+        BuildLightSetPanel(*this, parent, id, wxT("id"), ids,
+                           LightSetSpec{1, 3, "Two", "3-pin, 4 Amp Light Circuit (Red && Yellow Short Lead)", false},
+                           VandorFrame::ID_VESTORAUXLIGHTS2PANEL);
 }
 
 void VestorAuxLights2Panel::SetValues(int lowDay, int lowNight, int highDay, int highNight, bool offWithTurnSignal,

@@ -53,32 +53,32 @@ const long ID_STATICBITMAP34 = wxNewId();
 
 VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
 {
-    CreatePanelWindow(parent, wxID_ANY, wxT("wxID_ANY"));
-    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-
-    wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT3, _("Rear / Brake Lights"), wxT("ID_STATICTEXT3"));
-    headerRow->AddStretchSpacer(2);
-    headerRow->Add(CreateHeaderCaption(header, wxID_ANY, _("2-pin, 4 Amp Brake Circuit (Orange)"), wxT("wxID_ANY")), 12,
-                   wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    headerRow->AddStretchSpacer(1);
-    FinishHeaderBand(header, headerRow, ID_STATICBITMAP14, wxT("ID_STATICBITMAP14"), ID_CUSTOMBUTTON, ID_INFOBUTTON,
-                     wxT("infobutton"), wxT("infobutton_hover"));
-    panelSizer->Add(header, 0, wxEXPAND, 0);
+    wxPanel* header = nullptr;
+    wxBoxSizer* panelSizer = CreatePanelWithHeader(
+        parent, wxID_ANY, wxT("wxID_ANY"),
+        {ID_HEADERPANEL, ID_STATICTEXT3, _("Rear / Brake Lights"), wxT("ID_STATICTEXT3"), 0, ID_STATICBITMAP14,
+         wxT("ID_STATICBITMAP14"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("infobutton"), wxT("infobutton_hover")},
+        [](wxPanel* band, wxBoxSizer* row) {
+            row->AddStretchSpacer(2);
+            row->Add(CreateHeaderCaption(band, wxID_ANY, _("2-pin, 4 Amp Brake Circuit (Orange)"), wxT("wxID_ANY")), 12,
+                     wxALL | wxALIGN_CENTER_VERTICAL, 5);
+            row->AddStretchSpacer(1);
+        },
+        header);
 
     auto* mainRow = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);
     left->Add(CreatePicture(ID_STATICBITMAP7, wxT("vestor_brake"), wxT("ID_STATICBITMAP7")), 1,
               wxALL | wxALIGN_CENTER_VERTICAL, 5);
     tail = std::make_unique<LevelRow>(this,
-                                      LevelRowSpec{ID_STATICBITMAP10, "ID_STATICBITMAP10", "tail_on_bitmap",
-                                                   "tail_off_bitmap", false, ID_SLIDER5, "ID_SLIDER5", 10, 0,
-                                                   ID_STATICTEXT59, "ID_STATICTEXT59", 50, 10, "%i %%"});
+                                      LevelRowSetup{ID_STATICBITMAP10, "ID_STATICBITMAP10", "tail_on_bitmap",
+                                                    "tail_off_bitmap", false, ID_SLIDER5, "ID_SLIDER5", 10, 0,
+                                                    ID_STATICTEXT59, "ID_STATICTEXT59", 50, 10, "%i %%"});
     tailCaption = CreateIntensityCaption(this, ID_STATICTEXT29, _("Running Light Intensity"), wxT("ID_STATICTEXT29"));
     brake = std::make_unique<LevelRow>(this,
-                                       LevelRowSpec{ID_STATICBITMAP13, "ID_STATICBITMAP13", "brake_on_bitmap",
-                                                    "brake_off_bitmap", true, ID_SLIDER6, "ID_SLIDER6", 10, 10,
-                                                    ID_STATICTEXT60, "ID_STATICTEXT60", 50, 10, "%i %%"});
+                                       LevelRowSetup{ID_STATICBITMAP13, "ID_STATICBITMAP13", "brake_on_bitmap",
+                                                     "brake_off_bitmap", true, ID_SLIDER6, "ID_SLIDER6", 10, 10,
+                                                     ID_STATICTEXT60, "ID_STATICTEXT60", 50, 10, "%i %%"});
     brakeCaption = CreateIntensityCaption(this, ID_STATICTEXT30, _("Brake Light Intensity"), wxT("ID_STATICTEXT30"));
     auto* levels = new wxBoxSizer(wxVERTICAL);
     levels->Add(IntensityLine(*tail, tailCaption), 1, wxEXPAND, 0);
@@ -88,13 +88,13 @@ VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&,
 
     modes = std::make_unique<BrakeModes>(
         this,
-        BrakeModeSpec{{ID_CUSTOMRADIO4, ID_CUSTOMRADIO1, ID_CUSTOMRADIO2, ID_CUSTOMRADIO3, ID_CUSTOMRADIO5},
-                      {"ID_CUSTOMRADIO4", "ID_CUSTOMRADIO1", "ID_CUSTOMRADIO2", "ID_CUSTOMRADIO3", "ID_CUSTOMRADIO5"},
-                      {ID_STATICTEXT63, ID_STATICTEXT41, ID_STATICTEXT42, ID_STATICTEXT61, ID_STATICTEXT6},
-                      {"ID_STATICTEXT63", "ID_STATICTEXT41", "ID_STATICTEXT42", "ID_STATICTEXT61", "ID_STATICTEXT6"},
-                      {"No flashing", "Brake Applied Flashing (Continuous)",
-                       "Brake Applied Flashing (California legal)", "Auto-Flash (Deceleration Activated Flashing)",
-                       "California Legal && Auto-Flash"}});
+        BrakeModeSetup{{ID_CUSTOMRADIO4, ID_CUSTOMRADIO1, ID_CUSTOMRADIO2, ID_CUSTOMRADIO3, ID_CUSTOMRADIO5},
+                       {"ID_CUSTOMRADIO4", "ID_CUSTOMRADIO1", "ID_CUSTOMRADIO2", "ID_CUSTOMRADIO3", "ID_CUSTOMRADIO5"},
+                       {ID_STATICTEXT63, ID_STATICTEXT41, ID_STATICTEXT42, ID_STATICTEXT61, ID_STATICTEXT6},
+                       {"ID_STATICTEXT63", "ID_STATICTEXT41", "ID_STATICTEXT42", "ID_STATICTEXT61", "ID_STATICTEXT6"},
+                       {"No flashing", "Brake Applied Flashing (Continuous)",
+                        "Brake Applied Flashing (California legal)", "Auto-Flash (Deceleration Activated Flashing)",
+                        "California Legal && Auto-Flash"}});
     // This panel has no hint line.
     modes->Attach(tail.get(), brake.get(), nullptr);
     auto* modeColumn = new wxBoxSizer(wxVERTICAL);

@@ -34,19 +34,19 @@ const long ID_STATICBITMAP36 = wxNewId();
 
 VestorHornPanel::VestorHornPanel(wxWindow* parent, wxWindowID id, const wxPoint&, const wxSize&)
 {
-    CreatePanelWindow(parent, id, wxT("id"));
-    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
-
-    wxPanel* header = CreateHeaderPanel(ID_HEADERPANEL);
-    wxBoxSizer* headerRow = StartHeaderRow(header, ID_STATICTEXT5, _("Auxiliary Horn"), wxT("ID_STATICTEXT5"));
-    headerRow->AddStretchSpacer(2);
-    headerRow->Add(CreateHeaderCaption(header, ID_STATICTEXT20, _("2-pin, 20 Peak Amp Horn Circuit (Green)"),
-                                       wxT("ID_STATICTEXT20")),
-                   8, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    headerRow->AddStretchSpacer(1);
-    FinishHeaderBand(header, headerRow, ID_STATICBITMAP16, wxT("ID_STATICBITMAP16"), ID_CUSTOMBUTTON, ID_INFOBUTTON,
-                     wxT("infobutton"), wxT("infobutton_hover"));
-    panelSizer->Add(header, 0, wxEXPAND, 0);
+    wxPanel* header = nullptr;
+    wxBoxSizer* panelSizer = CreatePanelWithHeader(
+        parent, id, wxT("id"),
+        {ID_HEADERPANEL, ID_STATICTEXT5, _("Auxiliary Horn"), wxT("ID_STATICTEXT5"), 0, ID_STATICBITMAP16,
+         wxT("ID_STATICBITMAP16"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("infobutton"), wxT("infobutton_hover")},
+        [](wxPanel* band, wxBoxSizer* row) {
+            row->AddStretchSpacer(2);
+            row->Add(CreateHeaderCaption(band, ID_STATICTEXT20, _("2-pin, 20 Peak Amp Horn Circuit (Green)"),
+                                         wxT("ID_STATICTEXT20")),
+                     8, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+            row->AddStretchSpacer(1);
+        },
+        header);
 
     auto* mainRow = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxHORIZONTAL);

@@ -35,9 +35,11 @@ sleep 0.5 # a few ticks refresh its values
 "$xwin" shot Diagnostics "$artifacts/diagnostics.png" || fail "no screenshot of the Diagnostics dialog"
 echo "Diagnostics dialog shown; screenshot in $artifacts/diagnostics.png"
 
-# A clean exit, and every report and frame the program sent kept to the wire format.
-stop
-echo "program exited cleanly, no protocol violations in the program's traffic"
+close_program
+echo "program exited cleanly"
+# Every report and frame the program sent kept to the wire format.
+[ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
+echo "no protocol violations in the program's traffic"
 grep -q "disables the GUI" "$home/stderr" && grep -q "no-such-option" "$home/stderr" ||
   fail "an unknown option did not print the usage"
 grep -q "'d'" "$home/stderr" && fail "the switch -d was not accepted"

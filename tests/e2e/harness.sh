@@ -1,6 +1,6 @@
 # Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
 # the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
-# title, home and pid; defines fail, wait_colour and stop.
+# title, home and pid; defines fail, close_program and wait_colour.
 if [ $# -ne 6 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
   exit 2
@@ -28,18 +28,18 @@ fail() {
 }
 mkdir -p "$artifacts"
 
-# Closes the main window as a user would; fails unless the program then exits cleanly without protocol violations.
-stop() {
+# Closes the main window as a window manager would and waits for a clean exit of the program started as $pid.
+close_program() {
   "$xwin" close "$title" || fail "could not ask the main window to close"
   for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
   kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
-  wait "$pid" || fail "the program exited with an error"
+  local status=0
+  wait "$pid" || status=$?
   pid=""
-  [ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
-  return 0
+  [ "$status" -eq 0 ] || fail "the program exited with status $status"
 }
 
 # Waits up to 10 s for the main window to show a colour: wait_colour R G B WHAT (WHAT names it in the failure).

@@ -29,6 +29,12 @@ start() {
   "$xwin" wait-shown "$title" 20000 >/dev/null || fail "the main window did not appear"
 }
 
+stop() {
+  close_program
+  [ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
+  return 0
+}
+
 # The header grey (164, 164, 164) right under the logo header means no status banner is shown.
 wait_banner_hidden() {
   for _ in $(seq 1 200); do

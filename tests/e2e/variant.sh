@@ -66,5 +66,6 @@ sleep 0.5
   fail "no screenshot of the horn panel under its over-ride"
 echo "horn over-ride switched on: filters 41, 42 and 53 reached the controller"
 
-stop
+close_program
+[ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
 echo "program exited cleanly, no protocol violations"
