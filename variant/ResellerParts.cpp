@@ -39,27 +39,28 @@ wxGenericStaticBitmap* Cap(wxWindow* parent, long id, const char* image, const c
 
 } // namespace
 
-CircuitBox CreateCircuitBox(wxWindow* parent, const CircuitBoxSpec& spec)
+CircuitBox CreateCircuitBox(wxWindow* parent, const CircuitBoxSetup& setup)
 {
     CircuitBox box{};
-    box.holder = new wxPanel(parent, spec.holderId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, spec.holderName);
+    box.holder =
+        new wxPanel(parent, setup.holderId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, setup.holderName);
     box.holder->SetBackgroundColour(*wxWHITE);
-    wxGenericStaticBitmap* left = Cap(box.holder, spec.leftId, "SCO_box_left", spec.leftName);
+    wxGenericStaticBitmap* left = Cap(box.holder, setup.leftId, "SCO_box_left", setup.leftName);
     box.inner =
-        new wxPanel(box.holder, spec.innerId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, spec.innerName);
+        new wxPanel(box.holder, setup.innerId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, setup.innerName);
     box.inner->SetBackgroundColour(kBoxGrey);
-    box.toggle = CreateOptionToggle(box.inner, spec.toggleId, spec.toggleName, spec.pressed, wxT("sco_off_bitmap"),
+    box.toggle = CreateOptionToggle(box.inner, setup.toggleId, setup.toggleName, setup.pressed, wxT("sco_off_bitmap"),
                                     wxT("sco_on_bitmap"));
-    if (spec.toggleOnGrey)
+    if (setup.toggleOnGrey)
         box.toggle->SetBackgroundColour(kBoxGrey);
-    wxStaticText* title = WhiteText(box.inner, spec.titleId, wxGetTranslation(spec.title), spec.titleName);
-    // Labelled after the font is set, so its size is measured in that font and GTK does not wrap it.
-    box.subtitle = WhiteText(box.inner, spec.subtitleId, wxEmptyString, spec.subtitleName);
+    wxStaticText* title = WhiteText(box.inner, setup.titleId, wxGetTranslation(setup.title), setup.titleName);
+    // Labelled after the font is set, so that its size is measured in that font.
+    box.subtitle = WhiteText(box.inner, setup.subtitleId, wxEmptyString, setup.subtitleName);
     SetSubtitleFont(box.subtitle);
-    box.subtitle->SetLabel(wxGetTranslation(spec.subtitle));
+    box.subtitle->SetLabel(wxGetTranslation(setup.subtitle));
     // Two lines where the face is wider than Arial, rather than a window wider than the screen.
     box.subtitle->Wrap(kSubtitleWidth);
-    wxGenericStaticBitmap* right = Cap(box.holder, spec.rightId, "SCO_box_right", spec.rightName);
+    wxGenericStaticBitmap* right = Cap(box.holder, setup.rightId, "SCO_box_right", setup.rightName);
 
     auto* innerRow = new wxBoxSizer(wxHORIZONTAL);
     innerRow->Add(box.toggle, 0, wxTOP | wxBOTTOM | wxRIGHT | wxALIGN_CENTER_VERTICAL, 5);

@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the reseller panels share: the grey boxes of the two-wire and over-ride switches, the intensity lines
-// and the white header caption.
+// Pieces the reseller panels share: the grey boxes of the two-wire and over-ride switches, the intensity lines,
+// the white header caption and the closing help paragraphs.
 #include <wx/string.h>
 
 class LevelRow;
@@ -11,7 +11,7 @@ class wxStaticText;
 class wxWindow;
 
 /// Window ids and names of a grey box: its white holder, the caps, the grey middle and what it holds.
-struct CircuitBoxSpec {
+struct CircuitBoxSetup {
     long holderId;            ///< white holder panel
     const char* holderName;   ///< its window name
     long leftId;              ///< left cap picture
@@ -42,7 +42,7 @@ struct CircuitBox {
 
 /// Builds a box in parent: caps "SCO_box_left" and "SCO_box_right", a grey middle with the switch
 /// ("sco_off_bitmap" / "sco_on_bitmap") beside its title above its subtitle (Arial 11 point), all texts white.
-CircuitBox CreateCircuitBox(wxWindow* parent, const CircuitBoxSpec& spec);
+CircuitBox CreateCircuitBox(wxWindow* parent, const CircuitBoxSetup& setup);
 
 /// A white header caption.
 wxStaticText* CreateHeaderCaption(wxWindow* header, long id, const wxString& text, const wxString& name);

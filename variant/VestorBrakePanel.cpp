@@ -106,10 +106,10 @@ VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&,
     bottom->SetBackgroundColour(*wxWHITE);
     overrideBox = CreateCircuitBox(
         bottom,
-        CircuitBoxSpec{ID_PANEL21, "ID_PANEL21", ID_STATICBITMAP33, "ID_STATICBITMAP33", ID_PANEL22, "ID_PANEL22",
-                       ID_SCOTOGGLEBUTTON3, "ID_SCOTOGGLEBUTTON3", true, false, ID_STATICTEXT36, "ID_STATICTEXT36",
-                       "Simple Circuit Over-Ride", ID_STATICTEXT37, "ID_STATICTEXT37",
-                       "Switched 12V Power Only (Disables circuit features)", ID_STATICBITMAP34, "ID_STATICBITMAP34"});
+        CircuitBoxSetup{ID_PANEL21, "ID_PANEL21", ID_STATICBITMAP33, "ID_STATICBITMAP33", ID_PANEL22, "ID_PANEL22",
+                        ID_SCOTOGGLEBUTTON3, "ID_SCOTOGGLEBUTTON3", true, false, ID_STATICTEXT36, "ID_STATICTEXT36",
+                        "Simple Circuit Over-Ride", ID_STATICTEXT37, "ID_STATICTEXT37",
+                        "Switched 12V Power Only (Disables circuit features)", ID_STATICBITMAP34, "ID_STATICBITMAP34"});
     auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
     bottomRow->AddStretchSpacer(3);
     bottomRow->Add(overrideBox.holder, 2, wxALL | wxEXPAND, 5);

@@ -60,10 +60,10 @@ VestorHornPanel::VestorHornPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     AddOptionRow(right, enableToggle, enableCaption, wxALL);
     overrideBox = CreateCircuitBox(
         this,
-        CircuitBoxSpec{ID_PANEL23, "ID_PANEL23", ID_STATICBITMAP35, "ID_STATICBITMAP35", ID_PANEL24, "ID_PANEL24",
-                       ID_SCOTOGGLEBUTTON4, "ID_SCOTOGGLEBUTTON4", true, false, ID_STATICTEXT38, "ID_STATICTEXT38",
-                       "Simple Circuit Over-Ride", ID_STATICTEXT39, "ID_STATICTEXT39",
-                       "Switched 12V Power Only (Disables circuit features)", ID_STATICBITMAP36, "ID_STATICBITMAP36"});
+        CircuitBoxSetup{ID_PANEL23, "ID_PANEL23", ID_STATICBITMAP35, "ID_STATICBITMAP35", ID_PANEL24, "ID_PANEL24",
+                        ID_SCOTOGGLEBUTTON4, "ID_SCOTOGGLEBUTTON4", true, false, ID_STATICTEXT38, "ID_STATICTEXT38",
+                        "Simple Circuit Over-Ride", ID_STATICTEXT39, "ID_STATICTEXT39",
+                        "Switched 12V Power Only (Disables circuit features)", ID_STATICBITMAP36, "ID_STATICBITMAP36"});
     right->Add(overrideBox.holder, 0, wxLEFT | wxRIGHT | wxEXPAND, 5);
     mainRow->Add(right, 2, wxALIGN_CENTER_VERTICAL, 0);
     panelSizer->Add(mainRow, 1, wxEXPAND, 0);
