@@ -19,11 +19,7 @@ echo "splash screen shown while no controller is there"
 
 "$xwin" wait-shown "$title" 20000 >/dev/null || fail "the main window did not appear"
 # The low-battery banner of a standard product: orange (255, 106, 33).
-for _ in $(seq 1 200); do
-  "$xwin" has-colour "$title" 255 106 33 && break
-  sleep 0.05
-done
-"$xwin" has-colour "$title" 255 106 33 || fail "no status banner in the main window"
+wait_colour 255 106 33 "status banner"
 "$xwin" shown Dialog && fail "the splash screen is still shown after the connection"
 sleep 1 # a few ticks: the banner shows the measured voltages from the second connected tick on
 "$xwin" shot "$title" "$artifacts/main-window.png" || fail "no screenshot of the main window"

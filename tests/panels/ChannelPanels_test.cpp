@@ -314,11 +314,16 @@ TEST_F(PanelTest, ARefusedDefaultRatingStopsTheRestAndKeepsTheLabels)
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
-TEST_F(PanelTest, AResellerProductGetsItsLookAndDefaultsButNoStandardPanels)
+TEST_F(PanelTest, AResellerProductGetsItsLookAndDefaultsAndItsOwnPanels)
 {
     UseProduct(4);
     Connect();
-    EXPECT_TRUE(ListedPanels(frame).empty());
+    // The reseller's own four panels, none of the standard ones.
+    std::vector<long> roles;
+    for (PanelBase* panel : ListedPanels(frame))
+        roles.push_back(panel ? panel->GetRoleId() : 0);
+    EXPECT_EQ(roles, (std::vector<long>{VandorFrame::ID_VESTORAUXLIGHTS1PANEL, VandorFrame::ID_VESTORAUXLIGHTS2PANEL,
+                                        VandorFrame::ID_VESTORHORNPANEL, VandorFrame::ID_VESTORBRAKEPANEL}));
     EXPECT_TRUE(frame->GetResellerHeader()->IsShown());
     EXPECT_FALSE(frame->GetStandardHeader()->IsShown());
     EXPECT_EQ(frame->GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);

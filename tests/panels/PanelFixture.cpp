@@ -109,6 +109,37 @@ Filter PanelTest::Stored(unsigned filter)
     return vucansim::Controller::instance().state().filters.at(filter);
 }
 
+void PanelTest::ExpectBrakeLevels(LevelRow& tail, LevelRow& brake, int tailPercent, int brakePercent)
+{
+    EXPECT_EQ(Config().GetTailBrightness(), static_cast<unsigned>(tailPercent));
+    EXPECT_EQ(Config().GetBrakeBrightness(), static_cast<unsigned>(brakePercent));
+    EXPECT_EQ(tail.slider->GetValue() * 10, tailPercent);
+    EXPECT_EQ(brake.slider->GetValue() * 10, brakePercent);
+    EXPECT_EQ(Stored(33).d, tailPercent | tailPercent << 8);
+    EXPECT_EQ(Stored(35).d, brakePercent | brakePercent << 8);
+    EXPECT_EQ(tail.value->GetLabel(), wxString::Format("%d %%", tailPercent));
+    EXPECT_EQ(brake.value->GetLabel(), wxString::Format("%d %%", brakePercent));
+}
+
+bool PanelTest::ModesOffered(BrakeModes& modes)
+{
+    const bool offered = modes.ModesEnabled();
+    for (int mode = 1; mode < kBrakeModes; ++mode)
+        EXPECT_EQ(modes.Button(mode)->IsEnabled(), offered) << "mode " << mode;
+    return offered;
+}
+
+int PanelTest::SelectedMode(BrakeModes& modes)
+{
+    int selected = -1;
+    for (int mode = 0; mode < kBrakeModes; ++mode)
+        if (modes.Button(mode)->GetValue()) {
+            EXPECT_EQ(selected, -1) << "two modes selected";
+            selected = mode;
+        }
+    return selected;
+}
+
 bool PanelTest::ShowsImage(wxStaticBitmap* bitmap, const char* name)
 {
     const wxImage shown = bitmap->GetBitmap().ConvertToImage();
