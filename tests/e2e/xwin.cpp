@@ -169,8 +169,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE"
                          " | shot TITLE FILE.png [X Y W H] | has-colour TITLE R G B | pixel TITLE X Y"
-                         " | bands TITLE X R G B | click TITLE X Y | key - KEYSYM | churn TITLE MILLISECONDS
-");
+                         " | bands TITLE X R G B | click TITLE X Y | key - KEYSYM | churn TITLE MILLISECONDS\n");
     return 2;
 }
 
