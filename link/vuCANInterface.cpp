@@ -241,7 +241,8 @@ Response vuCANInterface::getFuseMaxCurrent(uint8_t channel, uint32_t& out)
 Response vuCANInterface::getFuseSlowBlowMaxAccumulated(uint8_t /*channel*/, uint32_t& out)
 {
     // The controller takes this query without a channel byte.
-    Response reply = query(Command(cmd::kFuseAccumulated), "Failed to get fuse slow blow maximum accumulated value", 5, true);
+    Response reply =
+        query(Command(cmd::kFuseAccumulated), "Failed to get fuse slow blow maximum accumulated value", 5, true);
     out = le32(reply, 1);
     return reply;
 }
@@ -295,7 +296,8 @@ Response vuCANInterface::resetFilters()
 
 Response vuCANInterface::disableOutput(uint8_t channel)
 {
-    return setting(Command(cmd::kDisableOutput, {static_cast<uint8_t>(channel + 3), 0}), "Failed to disable output", false);
+    return setting(Command(cmd::kDisableOutput, {static_cast<uint8_t>(channel + 3), 0}), "Failed to disable output",
+                   false);
 }
 
 Response vuCANInterface::restoreDefaults()
@@ -391,7 +393,8 @@ uint8_t vuCANInterface::getBootloaderStatus()
 
 Response vuCANInterface::getFunctionStack()
 {
-    Response reply = query(Command(cmd::kFunctionStack, {}, 'T'), "Failed to get function stack.", kFunctionStackSize, false);
+    Response reply =
+        query(Command(cmd::kFunctionStack, {}, 'T'), "Failed to get function stack.", kFunctionStackSize, false);
     std::string stack;
     char item[8];
     for (size_t i = 0; i < kFunctionStackSize; ++i) {
