@@ -1,6 +1,7 @@
 // The controller's configuration fault codes, while connecting and while connected.
 #include "tests/frame/FrameFixture.h"
 
+#include "link/CommandCodes.h"
 #include "tests/sim/controller/CommandInjection.h"
 #include "tests/support/CaseName.h"
 
@@ -12,6 +13,10 @@ namespace {
 using vucansim::CommandInjection;
 using vucansim::Controller;
 using vucansim::ControllerState;
+
+using qorcode::cmd::kConfigurationFault;
+using qorcode::cmd::kRestoreDefaults;
+using qorcode::cmd::kSetFilters;
 
 const char kVersions[] = "\n\nVersions detected: 3 - 0.28 - 0.35 - 0.20";
 const std::string kRecoveryBox = std::string("There is an internal problem with your vuCAN.\n\nWould you like to "
@@ -220,13 +225,13 @@ TEST_F(FaultTest, Filter26IsSwitchedOffOnTheProductsThatLackIt)
 {
     UseProduct(2);
     Connect();
-    const unsigned writesBefore = Requests(0x4C);
+    const unsigned writesBefore = Requests(kSetFilters);
     Device([](ControllerState& s) {
         s.faultCode = 8;
         s.untriggeredFilters = {26};
     });
     Tick();
-    EXPECT_EQ(Requests(0x4C), writesBefore + 1) << "one record disables filter 26";
+    EXPECT_EQ(Requests(kSetFilters), writesBefore + 1) << "one record disables filter 26";
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -247,7 +252,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectedStillRestartsTheTimer)
 {
     Connect();
     ClearRecords();
-    Controller::instance().inject(CommandInjection::errorReply(0x4D, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kRestoreDefaults, 1, 1, 0));
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
@@ -263,7 +268,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectedStillRestartsTheTimer)
 
 TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectingStillRestartsTheTimer)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x4D, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kRestoreDefaults, 1, 1, 0));
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
@@ -273,7 +278,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectingStillRestartsTheTimer)
 
 TEST_F(FaultTest, FailedFaultCodeReadWhileConnectingDropsTheConnection)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x92, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsTimerRunning());
@@ -284,7 +289,7 @@ TEST_F(FaultTest, FailedFaultCodeReadWhileConnectingDropsTheConnection)
 TEST_F(FaultTest, FailedFaultCodeReadWhileConnectedDropsTheConnection)
 {
     Connect();
-    Controller::instance().inject(CommandInjection::errorReply(0x92, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsTimerRunning());

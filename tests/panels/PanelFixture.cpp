@@ -2,11 +2,14 @@
 #include "tests/panels/PanelFixture.h"
 
 #include "app/wxCustomMenuButton.h"
+#include "link/CommandCodes.h"
 #include "platform/ImageLoader.h"
 #include "tests/sim/controller/Controller.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
+
+using qorcode::cmd::kSetFilters;
 
 namespace paneltest {
 
@@ -98,10 +101,10 @@ void PanelTest::MarkFrames()
 
 unsigned PanelTest::ApplyPosted()
 {
-    const unsigned before = Requests(0x4C);
+    const unsigned before = Requests(kSetFilters);
     if (wxTheApp->HasPendingEvents())
         wxTheApp->ProcessPendingEvents();
-    return Requests(0x4C) - before;
+    return Requests(kSetFilters) - before;
 }
 
 Filter PanelTest::Stored(unsigned filter)
