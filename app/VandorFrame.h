@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+class CUpdater;
 class Diagnostics;
 class wxBoxSizer;
 class wxChildFocusEvent;
@@ -187,6 +188,8 @@ public:
     wxString GetStatusText() const;
     /// Whether the banner is hidden.
     bool IsBannerHidden() const;
+    /// The firmware update client.
+    CUpdater* GetUpdater() const { return updater; }
     /// The popup menu of both menu buttons.
     wxMenu& GetPopupMenu() { return popupMenu; }
     /// The standard header panel.
@@ -238,6 +241,7 @@ private:
 
     wxString serialText;
     qorcode::DeviceVersions deviceVersions;
+    CUpdater* updater = nullptr;
     wxMenuItem* channelConfigurationItem = nullptr;
     wxMenu popupMenu;
     wxBoxSizer* panelSizer = nullptr;
