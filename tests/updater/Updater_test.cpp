@@ -15,9 +15,6 @@ using updatetest::ScriptedReply;
 namespace updatertest {
 namespace {
 
-const std::string kNoDevice = "No vuCAN device is currently connected to a USB port.\nPlease connect a device to "
-                              "the USB port in order to check for updates.";
-
 class UpdaterFlowTest : public UpdaterTest {};
 
 TEST_F(UpdaterFlowTest, CheckSendsTheControllerAndShowsTheServersOffer)
