@@ -15,19 +15,19 @@ namespace qorcode {
 class CXModem : public zelutil::CZELObject {
 public:
     /// Start of a block.
-    static const uint8_t kSOH = 0x01;
+    static constexpr uint8_t kSOH = 0x01;
     /// End of transmission.
-    static const uint8_t kEOT = 0x04;
+    static constexpr uint8_t kEOT = 0x04;
     /// Acknowledgement.
-    static const uint8_t kACK = 0x06;
+    static constexpr uint8_t kACK = 0x06;
     /// Negative acknowledgement; also the start request of checksum mode.
-    static const uint8_t kNAK = 0x15;
+    static constexpr uint8_t kNAK = 0x15;
     /// Cancel.
-    static const uint8_t kCAN = 0x18;
+    static constexpr uint8_t kCAN = 0x18;
     /// First filler byte after the end of the image.
-    static const uint8_t kPad = 0x1A;
+    static constexpr uint8_t kPad = 0x1A;
     /// Image bytes in one block.
-    static const int kBlockData = 128;
+    static constexpr int kBlockData = 128;
 
     /// Results of send other than the acknowledged position.
     enum Result {

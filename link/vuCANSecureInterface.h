@@ -16,17 +16,17 @@ namespace qorcode {
 class vuCANSecureInterface : public vuCANInterface {
 public:
     /// Channel of the device-file requests.
-    static const uint8_t kFileChannel = 4;
+    static constexpr uint8_t kFileChannel = 4;
     /// Channel whose frames carry a two-byte length when sent.
-    static const uint8_t kWideChannel = 10;
+    static constexpr uint8_t kWideChannel = 10;
     /// Bytes of the open record: operation, then the 56-byte name field.
-    static const size_t kOpenRecordSize = 57;
+    static constexpr size_t kOpenRecordSize = 57;
     /// Most data bytes one device-file write carries.
-    static const unsigned kMaxWriteChunk = 250;
+    static constexpr unsigned kMaxWriteChunk = 250;
     /// Most name bytes the open record holds (byte 1 is 1, the name needs its terminating zero).
-    static const size_t kMaxFileName = 54;
+    static constexpr size_t kMaxFileName = 54;
     /// Write replies in a row that take no byte before a file write is given up.
-    static const int kMaxIdleWrites = 3;
+    static constexpr int kMaxIdleWrites = 3;
 
     /// No port; an empty channel-10 queue.
     vuCANSecureInterface();

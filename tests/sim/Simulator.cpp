@@ -75,6 +75,9 @@ struct Simulator::State {
     StreamHandler stream;
     std::vector<uint8_t> streamPending;
     std::set<uint8_t> extraTypes;
+    std::vector<uint8_t> idleBytes;
+    int64_t idlePeriod = 0;
+    int64_t idleLast = 0;
     uint8_t versionMajor = 1;
     uint8_t versionMinor = 5;
     char versionLetter = 'A';
@@ -212,6 +215,14 @@ void Simulator::addFrameType(uint8_t type)
 void Simulator::queueFrame(const Frame& frame, uint8_t requestType)
 {
     queueBytes(encode(frame, requestType));
+}
+
+void Simulator::setIdleOutput(const std::vector<uint8_t>& bytes, int64_t periodMillis, int64_t firstAfterMillis)
+{
+    Lock lock(mutex());
+    state_->idleBytes = bytes;
+    state_->idlePeriod = periodMillis;
+    state_->idleLast = SimClock::nowMillis() + firstAfterMillis - periodMillis;
 }
 
 void Simulator::queueBytes(const std::vector<uint8_t>& bytes)
@@ -762,7 +773,19 @@ int Simulator::read(int handle, unsigned char* data, size_t length, int millisec
             const State::Handle& h = it->second;
             const int64_t now = SimClock::nowMillis();
             int64_t dueAt = 0;
-            const InputQueue::Status status = h.answers ? s.input.status(now, dueAt) : InputQueue::Status::Empty;
+            InputQueue::Status status = h.answers ? s.input.status(now, dueAt) : InputQueue::Status::Empty;
+            if (status == InputQueue::Status::Empty && h.answers && !s.idleBytes.empty() && s.presentNow() &&
+                h.generation == s.generation) {
+                dueAt = s.idleLast + s.idlePeriod;
+                status = InputQueue::Status::NotDue;
+                if (dueAt <= now) {
+                    InputQueue::Item item;
+                    item.bytes = s.idleBytes;
+                    s.input.push(std::move(item));
+                    s.idleLast = now;
+                    status = s.input.status(now, dueAt);
+                }
+            }
             if (status == InputQueue::Status::Ready) {
                 InputQueue::Shape shape = s.shape;
                 shape.reportLength = s.device.reportLength;

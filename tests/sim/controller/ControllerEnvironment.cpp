@@ -1,5 +1,7 @@
 #include "tests/sim/controller/ControllerEnvironment.h"
 
+#include "tests/sim/controller/Bootloader.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +50,12 @@ const std::vector<std::string>& ControllerEnvironment::names()
         "VUCAN_SIM_THREE_WIRE",  "VUCAN_SIM_FAULT_CODE",   "VUCAN_SIM_UNTRIGGERED",  "VUCAN_SIM_EEPROM_ERROR",
         "VUCAN_SIM_INJECT",
     };
-    return all;
+    static const std::vector<std::string> withBootloader = [] {
+        std::vector<std::string> names = all;
+        names.insert(names.end(), Bootloader::settingNames().begin(), Bootloader::settingNames().end());
+        return names;
+    }();
+    return withBootloader;
 }
 
 std::optional<long long> ControllerEnvironment::number(const std::string& text)
@@ -270,6 +277,10 @@ bool ControllerEnvironment::apply(const std::string& name, const std::string& va
             return false;
         state.untriggeredFilters.assign(filters->begin(), filters->end());
         return true;
+    }
+    for (const std::string& boot : Bootloader::settingNames()) {
+        if (name == boot)
+            return Bootloader::applySetting(name, value, state);
     }
     if (name == "VUCAN_SIM_INJECT") {
         const auto parsed = ControllerEnvironment::injections(value);
