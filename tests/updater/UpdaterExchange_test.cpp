@@ -106,6 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UpdaterExchangeTest, FullUpdateFlashesTheImageAndWritesTheFiles)
 {
+    // The user's low beam levels; the new firmware starts from its factory configuration.
+    Device([](vucansim::ControllerState& s) {
+        s.filters[9].d = 70 | 40 << 8;
+        s.boot.versionsAfterImage = std::array<uint8_t, 10>{0, 36, 0, 3, 0, 28, 0, 0, 20, 0};
+    });
+    const auto usersFilters = vucansim::Controller::instance().state().filters;
     const std::string image = Image(3 * 128 + 17);
     const std::string datapack(600, '\x5A');
     server->script({
@@ -142,9 +148,17 @@ TEST_F(UpdaterExchangeTest, FullUpdateFlashesTheImageAndWritesTheFiles)
         EXPECT_EQ(requests[i].header("Cookie"), i == 0 ? "" : "session=1") << "request " << i;
     }
 
+    EXPECT_NE(state.filters, usersFilters);
+    EXPECT_EQ(state.versions[1], 36);
+
     ClickDialogButton(wxID_OK);
     EXPECT_TRUE(frame->IsEnabled());
     EXPECT_TRUE(frame->IsTimerRunning());
+    ClearRecords();
+    Connect();
+    EXPECT_TRUE(WasLogged("Restoring previous configuration."));
+    EXPECT_TRUE(Boxes().empty()); // the new firmware is current: no offer
+    EXPECT_EQ(vucansim::Controller::instance().state().filters, usersFilters);
 }
 
 TEST_F(UpdaterExchangeTest, ImageTransferShowsTheBarAndMovesIt)
