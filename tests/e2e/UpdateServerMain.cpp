@@ -22,10 +22,13 @@ qorcode::pbResponse offer()
     reply.set_type(qorcode::pbResponse::OK);
     qorcode::pbUpdateResponse* update = reply.mutable_update_response();
     update->set_update_available(true);
+    // The blue rule tells the script that the offer is on the screen.
     update->set_page_html("<html><body><h3>vuCAN firmware 0.36</h3><p>A new firmware is available for your vuCAN. "
                           "It improves the brake light's flashing and the fuse handling.</p>"
                           "<p><mybutton id='2000' name='Update now'></mybutton>&nbsp;"
-                          "<mybutton id='0' name='Not now'></mybutton></p></body></html>");
+                          "<mybutton id='0' name='Not now'></mybutton></p>"
+                          "<table width='100%' cellpadding=0 cellspacing=0><tr><td bgcolor='#1A73E8'><font size=1>&nbsp;</font>"
+                          "</td></tr></table></body></html>");
     return reply;
 }
 

@@ -8,7 +8,7 @@ if [ $# -ne 7 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS UPDATE_SERVER" >&2
   exit 2
 fi
-program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6 updateserver=$7
+program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6/update updateserver=$7
 
 if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
   export VUCAN_E2E_XVFB=1
@@ -43,7 +43,7 @@ wait_for() {
   "$@"
 }
 mkdir -p "$artifacts"
-rm -f "$artifacts"/update-*.png
+rm -f "$artifacts"/*.png
 
 # 64 KiB of image: long enough at one report a millisecond to see the bar move.
 "$updateserver" 65536 "$home/server-ready" "$home/requests" &
@@ -69,7 +69,8 @@ echo "update offered by the firmware check and accepted"
 
 # The update client's dialog has no title. The server's offer arrives with its own buttons.
 wait_for 300 "$xwin" shown "" || fail "the update dialog did not appear"
-sleep 2 # the check: bootloader queries, serial number, the request
+wait_for 600 "$xwin" has-colour "" 26 115 232 || { "$xwin" shot "" "$artifacts/update-offer.png"; fail "the server's offer did not appear"; }
+sleep 0.5
 "$xwin" shot "" "$artifacts/update-offer.png" || fail "no screenshot of the offer"
 echo "the server's offer is shown; screenshot in $artifacts/update-offer.png"
 # "Update now" is the page's first button (MYBUTTON 2000).
@@ -91,7 +92,11 @@ sleep 1
 echo "update completed; screenshot in $artifacts/update-done.png"
 
 # OK gives the main window back; it connects again and writes the saved configuration to the new firmware.
-"$xwin" click "" 244 83 || fail "could not click OK"
+for _ in $(seq 1 60); do
+  "$xwin" click "" 244 83 || fail "could not click OK"
+  sleep 0.5
+  "$xwin" shown "" || break
+done
 "$xwin" wait-shown "$title" 30000 >/dev/null || fail "the main window did not come back"
 sleep 1
 "$xwin" shown "" && fail "the update dialog is still shown"
