@@ -42,6 +42,7 @@ wait_for() {
   done
   "$@"
 }
+source "$(dirname "$0")/e2e-common.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
@@ -103,16 +104,7 @@ sleep 1
 "$xwin" shot "$title" "$artifacts/update-main-window.png" || fail "no screenshot of the main window"
 echo "main window back after the update; screenshot in $artifacts/update-main-window.png"
 
-"$xwin" close "$title" || fail "could not ask the main window to close"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+close_program
 kill "$server" && wait "$server" || true
 server=""
 
@@ -121,13 +113,7 @@ server=""
 echo "the server saw the check, the update, the command's result and the image's acknowledgement"
 [ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
 
-logs=("$home"/.vucan-config/vuCANconfig-*.log)
-[ ${#logs[@]} -eq 1 ] && [ -f "${logs[0]}" ] || fail "expected one log file, found: ${logs[*]}"
-"$logdecode" "$key" "${logs[0]}" >"$home/records" || fail "the log does not decode completely"
-sed -E 's/^[^ ]+ ([A-Za-z]+: )?[0-9]+, //' "$home/records" >"$home/messages"
-expect_line() {
-  grep -qxF -- "$1" "$home/messages" || { sed 's/^/  log: /' "$home/records" >&2; fail "no log record \"$1\""; }
-}
+decode_log
 expect_line "Version details: 3 - 0.28 - 0.34 - 0.20"
 expect_line "Waiting for re-connection..."
 expect_line "Restoring previous configuration."

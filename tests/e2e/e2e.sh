@@ -28,6 +28,7 @@ fail() {
   [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
   exit 1
 }
+source "$(dirname "$0")/e2e-common.sh"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
@@ -64,16 +65,7 @@ sleep 0.5 # a few ticks refresh its values
 "$xwin" shot Diagnostics "$artifacts/diagnostics.png" || fail "no screenshot of the Diagnostics dialog"
 echo "Diagnostics dialog shown; screenshot in $artifacts/diagnostics.png"
 
-"$xwin" close "$title" || fail "could not ask the main window to close"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
+close_program
 echo "program exited cleanly"
 # Every report and frame the program sent kept to the wire format.
 [ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
@@ -82,14 +74,7 @@ grep -q "disables the GUI" "$home/stderr" && grep -q "no-such-option" "$home/std
   fail "an unknown option did not print the usage"
 grep -q "'d'" "$home/stderr" && fail "the switch -d was not accepted"
 
-logs=("$home"/.vucan-config/vuCANconfig-*.log)
-[ ${#logs[@]} -eq 1 ] && [ -f "${logs[0]}" ] || fail "expected one log file, found: ${logs[*]}"
-"$logdecode" "$key" "${logs[0]}" >"$home/records" || fail "the log does not decode completely"
-# Each line: time, ": ", level prefix, milliseconds, ", ", message.
-sed -E 's/^[^ ]+ ([A-Za-z]+: )?[0-9]+, //' "$home/records" >"$home/messages"
-expect_line() {
-  grep -qxF -- "$1" "$home/messages" || { sed 's/^/  log: /' "$home/records" >&2; fail "no log record \"$1\""; }
-}
+decode_log
 [ "$(head -n1 "$home/messages")" = "$title 1903.1 starting..." ] || fail "first record: $(head -n1 "$home/messages")"
 expect_line "Successfully connected to device"
 expect_line "Serial number: VU1 123 456"

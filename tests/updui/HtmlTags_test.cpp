@@ -31,31 +31,20 @@ protected:
     }
     void TearDown() override { delete frame; }
 
-    // The only button of the page.
-    wxButton* OnlyButton()
+    // The only child window of type T on the page, or null.
+    template <typename T> T* Only()
     {
-        wxButton* found = nullptr;
+        T* found = nullptr;
         for (wxWindow* child : html->GetChildren()) {
-            if (auto* button = wxDynamicCast(child, wxButton)) {
-                EXPECT_EQ(found, nullptr) << "more than one button";
-                found = button;
+            if (auto* window = dynamic_cast<T*>(child)) {
+                EXPECT_EQ(found, nullptr) << "more than one";
+                found = window;
             }
         }
         return found;
     }
-
-    // The only bar of the page.
-    CTPSWidget* OnlyBar()
-    {
-        CTPSWidget* found = nullptr;
-        for (wxWindow* child : html->GetChildren()) {
-            if (auto* bar = wxDynamicCast(child, CTPSWidget)) {
-                EXPECT_EQ(found, nullptr) << "more than one bar";
-                found = bar;
-            }
-        }
-        return found;
-    }
+    wxButton* OnlyButton() { return Only<wxButton>(); }
+    CTPSWidget* OnlyBar() { return Only<CTPSWidget>(); }
 
     static void Click(wxButton* button)
     {

@@ -2,22 +2,9 @@
 #include "app/VandorApp.h"
 #include "tests/support/TestMain.h"
 
-#include <gtest/gtest.h>
-
 wxIMPLEMENT_APP_NO_MAIN(VandorApp);
-
-namespace {
-
-// A toolkit assertion fails the test instead of waiting for someone to close its dialog.
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE_AT(file.ToStdString().c_str(), line)
-        << "toolkit assertion in " << func.ToStdString() << ": " << cond.ToStdString() << " " << msg.ToStdString();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    return testsupport::runGuiTests(argc, argv, {{}, [] { wxSetAssertHandler(FailOnAssert); }, {}});
+    return testsupport::runGuiTests(argc, argv, {{}, [] { wxSetAssertHandler(testsupport::failOnToolkitAssert); }, {}});
 }

@@ -6,7 +6,6 @@
 #include "update/ui/UpdateJobDevice.h"
 #include "util/IOException.h"
 
-#include <wx/log.h>
 
 CChkUpdateFuture::~CChkUpdateFuture() = default;
 
@@ -36,9 +35,7 @@ bool CChkUpdateFuture::Call()
             serial = controller.device.getSerialNumber(text);
         }
     } catch (const zelutil::Throwable& e) {
-        m_errorText = NoDeviceText();
-        wxLogError("%s", wxString::FromUTF8(e.what()));
-        return false;
+        return JobFailed(*this, e, NoDeviceText());
     }
 
     try {
@@ -56,9 +53,7 @@ bool CChkUpdateFuture::Call()
         update->set_flag_3(false);
         RunSession(controller.device, request, m_response);
     } catch (const zelutil::Throwable& e) {
-        m_errorText = wxString::FromUTF8(e.what());
-        wxLogError("%s", m_errorText);
-        return false;
+        return JobFailed(*this, e);
     }
     return true;
 }

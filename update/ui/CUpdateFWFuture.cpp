@@ -5,7 +5,6 @@
 #include "update/ui/UpdateJobDevice.h"
 #include "util/Throwable.h"
 
-#include <wx/log.h>
 
 CUpdateFWFuture::~CUpdateFWFuture() = default;
 
@@ -15,9 +14,7 @@ bool CUpdateFWFuture::Call()
     try {
         controller.Open();
     } catch (const zelutil::Throwable& e) {
-        m_errorText = NoDeviceText();
-        wxLogError("%s", wxString::FromUTF8(e.what()));
-        return false;
+        return JobFailed(*this, e, NoDeviceText());
     }
 
     try {
@@ -27,9 +24,7 @@ bool CUpdateFWFuture::Call()
         qorcode::pbResponse reply;
         RunSession(controller.device, request, reply);
     } catch (const zelutil::Throwable& e) {
-        m_errorText = wxString::FromUTF8(e.what());
-        wxLogError("%s", m_errorText);
-        return false;
+        return JobFailed(*this, e);
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // The controller connection that each update job opens for itself.
 #include "link/CHIDPort.h"
 #include "link/vuCANSecureInterface.h"
+#include "update/CRPCFuture.h"
+#include "util/Throwable.h"
 
 #include <wx/string.h>
 
@@ -18,3 +20,7 @@ struct UpdateJobDevice {
 
 /// What both jobs tell the user when the controller cannot be reached.
 wxString NoDeviceText();
+
+/// Ends a job's work on a failure: logs its message (as text, never as a format), keeps `shown` for the user
+/// (the failure's own message when empty) and gives false.
+bool JobFailed(CRPCFuture& job, const zelutil::Throwable& failure, const wxString& shown = wxString());
