@@ -212,3 +212,63 @@ TEST_F(UpdaterFailureTest, ProgressHandlerGoesWithTheUpdater)
 
 } // namespace
 } // namespace updatertest
+
+namespace updatertest {
+namespace {
+
+struct LinkCase {
+    const char* link;
+    const char* name;
+    bool startsUpdate;
+    bool dismisses;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os)
+{
+    *os << c.link;
+}
+
+class UpdaterLinkTest : public UpdaterTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(UpdaterLinkTest, LinksOfTheOfferPage)
+{
+    const LinkCase& c = GetParam();
+    server->script({ScriptedReply::message(ErrorReply("stop here"))});
+    updater->ShowDialog("offer", false);
+    frame->Enable(false);
+    frame->RestartTimer();
+    ClearRecords();
+
+    FollowLink(c.link);
+    frametest::app().ProcessPendingEvents();
+    frametest::app().ProcessIdle();
+
+    EXPECT_EQ(Boxes().size(), c.startsUpdate ? 1u : 0u);
+    if (c.startsUpdate) {
+        EXPECT_EQ(Boxes()[0].message, "Please switch off the ignition before continuing.");
+        WaitForJobs();
+        EXPECT_EQ(server->requests().at(0).request.type(), qorcode::pbRequest::FIRMWARE_UPDATE);
+        EXPECT_EQ(PageText(), "stop here");
+    } else if (c.dismisses) {
+        EXPECT_EQ(Dialog(), nullptr);
+        EXPECT_TRUE(frame->IsEnabled());
+    } else {
+        ASSERT_NE(Dialog(), nullptr);
+        EXPECT_EQ(PageText(), "offer");
+        EXPECT_FALSE(frame->IsEnabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, UpdaterLinkTest,
+                         ::testing::Values(LinkCase{"appevt:fwupdate", "fwupdate", true, false},
+                                           LinkCase{"mybutton://2000", "button2000", true, false},
+                                           LinkCase{"mybutton://20001", "button20001", true, false},
+                                           LinkCase{"appevt:fwupdate2", "fwupdate2", false, false},
+                                           LinkCase{"appevt:", "appevt", false, false},
+                                           LinkCase{"mybutton://200", "button200", false, false},
+                                           LinkCase{"mybutton://0", "button0", false, true},
+                                           LinkCase{"mybutton://1", "button1", false, false}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace updatertest
