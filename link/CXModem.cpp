@@ -2,6 +2,7 @@
 #include "link/CXModem.h"
 
 #include "util/MIONotifier.h"
+#include "util/SystemUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,8 @@ namespace qorcode {
 namespace {
 
 const int kStartAttempts = 16;
+// A receiver that keeps asking to start would keep the flush going for ever; a purge never needs this long.
+const int64_t kFlushLimitMillis = 10000;
 const int kBlockTries = 25;
 const int kEotTries = 10;
 const int kHeader = 3; // SOH, block number, its complement
@@ -72,7 +75,8 @@ int CXModem::receiveByte(zelutil::MPort* port)
 
 void CXModem::flushInput(zelutil::MPort* port)
 {
-    while (receiveByte(port) >= 0) {
+    const int64_t start = zelutil::currentMillis();
+    while (receiveByte(port) >= 0 && zelutil::currentMillis() - start < kFlushLimitMillis) {
     }
 }
 

@@ -55,7 +55,7 @@ public:
     void sendByte(zelutil::MPort* port, uint8_t byte);
     /// One byte read as a signed value (bytes 0x80 and above come back negative); -1 when none arrived.
     int receiveByte(zelutil::MPort* port);
-    /// Reads and discards bytes until a read gives none.
+    /// Reads and discards bytes until a read gives none, for 10 s at the most.
     void flushInput(zelutil::MPort* port);
 
     /// CRC-16/XMODEM of the bytes (0 for a length of 0 or less).

@@ -2,36 +2,19 @@
 # A firmware update end to end: the firmware check offers an update, the user accepts it, the update client shows
 # the server's offer, a click on its "Update now" button starts the update, the controller's bootloader takes the
 # image, and the controller comes back with the new firmware and the user's settings written back.
-# Arguments: program, simulator library, logdecode, private key, xwin, artifact folder, update server.
+# Arguments: program, simulator library, logdecode, private key, xwin, artifact folder (screenshots go to its
+# folder "update"); the environment variable VUCAN_E2E_UPDATE_SERVER names the update server program.
 set -euo pipefail
-if [ $# -ne 7 ]; then
-  echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS UPDATE_SERVER" >&2
-  exit 2
-fi
-program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6/update updateserver=$7
-
-if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
-  export VUCAN_E2E_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-title="QOR vuCAN Configuration Tool"
-home=$(mktemp -d)
-pid="" server=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
+source "$(dirname "$0")/harness.sh"
+updateserver=${VUCAN_E2E_UPDATE_SERVER:?the update server program}
+artifacts=$artifacts/update
+mkdir -p "$artifacts"
+server=""
+stop_server() {
   if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then kill -9 "$server" 2>/dev/null || true; fi
-  rm -rf "$home"
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
-  [ -d "$home/.vucan-config" ] && for log in "$home"/.vucan-config/*.log; do
-    "$logdecode" "$key" "$log" 2>/dev/null | sed 's/^/  log: /' >&2 || true
-  done
-  exit 1
-}
+trap 'stop_server; cleanup' EXIT
+
 # Waits up to $1 tenths of a second for the command after it to succeed.
 wait_for() {
   local tenths=$1
@@ -42,8 +25,6 @@ wait_for() {
   done
   "$@"
 }
-source "$(dirname "$0")/e2e-common.sh"
-mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
 # 64 KiB of image: long enough at one report a millisecond to see the bar move.
@@ -53,11 +34,11 @@ wait_for 100 test -s "$home/server-ready" || fail "the update server did not sta
 url=$(sed -n 1p "$home/server-ready")
 ca=$(sed -n 2p "$home/server-ready")
 
-# Firmware 0.34 gets an update recommended; the image installs 0.36 with its factory configuration. The user's
-# low beam levels (filter 9: 70 % by day, 40 % by night) must come back.
+# Firmware 0.34 gets an update offered; the image installs 0.36 with its factory configuration, and the
+# configuration read before the update (low beam 70 % by day, 40 % by night) must be written back to it.
 HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_VIOLATIONS_FILE=$home/violations VUCAN_SIM_REPORT_INTERVAL_US=1000 \
   VUCAN_SIM_VERSIONS="3 - 0.28 - 0.34 - 0.20" VUCAN_SIM_VERSIONS_AFTER_IMAGE="3 - 0.28 - 0.36 - 0.20" \
-  VUCAN_SIM_FRAMES_FILE=$home/frames VUCAN_UPDATE_URL=$url VUCAN_UPDATE_CA=$ca \
+  VUCAN_SIM_FILTERS=9.d=0x2846 VUCAN_UPDATE_URL=$url VUCAN_UPDATE_CA=$ca \
   "$program" >"$home/stdout" 2>"$home/stderr" &
 pid=$!
 
@@ -104,14 +85,14 @@ sleep 1
 "$xwin" shot "$title" "$artifacts/update-main-window.png" || fail "no screenshot of the main window"
 echo "main window back after the update; screenshot in $artifacts/update-main-window.png"
 
-close_program
+expect_clean_exit
 kill "$server" && wait "$server" || true
 server=""
 
 [ "$(tr '\n' ' ' <"$home/requests")" = "CHECK FIRMWARE_UPDATE CONTINUE IMAGE_SENT " ] ||
   fail "the server saw: $(tr '\n' ' ' <"$home/requests")"
 echo "the server saw the check, the update, the command's result and the image's acknowledgement"
-[ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
+expect_no_violations
 
 decode_log
 expect_line "Version details: 3 - 0.28 - 0.34 - 0.20"

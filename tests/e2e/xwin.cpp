@@ -1,6 +1,6 @@
 // xwin: what the end-to-end test needs of the X server: find a program's top-level windows by title, wait for
 // them, close them the way a window manager would, click into them and type keys as a user would (XTEST), and
-// save their pixels as PNG.
+// save their pixels as PNG or read one of them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,6 +17,17 @@
 #include <wx/init.h>
 
 namespace {
+
+XErrorHandler defaultErrorHandler = nullptr;
+
+// Other programs' windows come and go while the tree is walked: a window that is gone by the time it is asked
+// about is simply absent. Every other error is the default handler's.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+        return 0;
+    return defaultErrorHandler ? defaultErrorHandler(display, error) : 0;
+}
 
 std::string WindowTitle(Display* display, Window window)
 {
@@ -135,10 +146,38 @@ wxImage Grab(Display* display, Window window)
     return image;
 }
 
+/// Shows a window with the title, then creates and destroys windows for the given time, as a busy desktop does.
+int Churn(Display* display, const std::string& title, long milliseconds)
+{
+    const Window root = DefaultRootWindow(display);
+    const Window steady = XCreateSimpleWindow(display, root, 0, 0, 40, 40, 0, 0, 0);
+    XStoreName(display, steady, title.c_str());
+    XMapWindow(display, steady);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        std::vector<Window> windows;
+        for (int i = 0; i < 20; ++i) {
+            const Window w = XCreateSimpleWindow(display, root, i, i, 10, 10, 0, 0, 0);
+            XStoreName(display, w, "churn");
+            XMapWindow(display, w);
+            windows.push_back(w);
+        }
+        XSync(display, False);
+        for (Window w : windows)
+            XDestroyWindow(display, w);
+        XSync(display, False);
+    }
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE | shot TITLE FILE.png"
-                         " | has-colour TITLE R G B | click TITLE X Y | key - KEYSYM\n");
+                         " | has-colour TITLE R G B | pixel TITLE X Y | click TITLE X Y | key - KEYSYM"
+                         " | churn TITLE MILLISECONDS\n");
     return 2;
 }
 
@@ -155,6 +194,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xwin: no display\n");
         return 2;
     }
+    defaultErrorHandler = XSetErrorHandler(IgnoreVanishedWindows);
     int result = 1;
     if (command == "wait-shown" && argc == 4) {
         const auto start = std::chrono::steady_clock::now();
@@ -180,13 +220,23 @@ int main(int argc, char** argv)
     } else if (command == "click" && argc == 5) {
         const Window w = FindShown(display, title);
         result = w ? Click(display, w, std::atoi(argv[3]), std::atoi(argv[4])) : 1;
+    } else if (command == "churn" && argc == 4) {
+        result = Churn(display, title, std::atol(argv[3]));
     } else if (command == "key" && argc == 4) {
         result = Key(display, argv[3]);
-    } else if ((command == "shot" && argc == 4) || (command == "has-colour" && argc == 6)) {
+    } else if ((command == "shot" && argc == 4) || (command == "has-colour" && argc == 6) ||
+               (command == "pixel" && argc == 5)) {
         const Window w = FindShown(display, title);
         wxInitializer init;
         const wxImage image = w ? Grab(display, w) : wxImage();
-        if (image.IsOk() && command == "shot") {
+        if (image.IsOk() && command == "pixel") {
+            // Prints "R G B" of one pixel of the window.
+            const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+            if (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight()) {
+                std::printf("%d %d %d\n", image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+                result = 0;
+            }
+        } else if (image.IsOk() && command == "shot") {
             wxImage::AddHandler(new wxPNGHandler);
             result = image.SaveFile(wxString::FromUTF8(argv[3]), wxBITMAP_TYPE_PNG) ? 0 : 1;
         } else if (image.IsOk()) {

@@ -1,8 +1,10 @@
 // The XMODEM sender's protocol against scripted receivers: block layout, start, retries, cancel and the CRC.
 #include "link/CXModem.h"
 #include "tests/link/LinkTestSupport.h"
+#include "tests/support/VirtualClock.h"
 #include "util/IOException.h"
 #include "util/MIONotifier.h"
+#include "util/SystemUtils.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -164,6 +166,32 @@ TEST(XModemSenderTest, CancelNeedsTwoCanInARow)
         EXPECT_EQ(port.writes[1], Bytes{kAckByte});
         EXPECT_TRUE(log.has("Xfer received CAN"));
     }
+}
+
+/// A receiver that cancels, then asks to start again once a second for ever.
+class EverAskingPort : public ScriptedPort {
+public:
+    EverAskingPort() : ScriptedPort("scripted") { input = {kCanByte, kCanByte}; }
+    int Read(unsigned char* buffer, unsigned int length) override
+    {
+        if (input.empty()) {
+            zelutil::sleepMicroseconds(1000 * 1000);
+            input.push_back(C);
+        }
+        return ScriptedPort::Read(buffer, length);
+    }
+};
+
+TEST(XModemSenderTest, TheFlushAfterACancelEndsAgainstAReceiverThatNeverFallsSilent)
+{
+    testsupport::ScopedVirtualClock time;
+    const int64_t start = zelutil::currentMillis();
+    EverAskingPort port;
+    const Bytes image(10, 0x42);
+    CXModem xmodem;
+
+    EXPECT_EQ(xmodem.send(&port, image.data(), 10, false), CXModem::Cancelled);
+    EXPECT_LE(zelutil::currentMillis() - start, 11000);
 }
 
 TEST(XModemSenderTest, NoStartRequestGivesUpAfter16Reads)

@@ -35,6 +35,22 @@ std::recursive_mutex& mutex()
     return m;
 }
 
+// Records are for tests to read back. Preloaded into the program nobody reads them, and a demo that polls for
+// hours must not grow without end, so only the latest are kept there.
+#ifdef VUCANSIM_PRELOAD
+constexpr size_t kRecordLimit = 512;
+#else
+constexpr size_t kRecordLimit = SIZE_MAX;
+#endif
+
+// Appends, then drops the older half once the limit is passed (amortised constant time).
+template <typename T> void keepRecord(std::vector<T>& records, T&& item)
+{
+    records.push_back(std::forward<T>(item));
+    if (records.size() > kRecordLimit)
+        records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() / 2));
+}
+
 uint8_t replyTypeFor(uint8_t requestType)
 {
     return requestType == 'S' ? 'M' : requestType;
@@ -393,6 +409,16 @@ void Simulator::injectEmptyReports(int count)
     }
 }
 
+void Simulator::streamForever(const std::vector<uint8_t>& bytes, bool verbatim)
+{
+    Lock lock(mutex());
+    InputQueue::Item item;
+    item.bytes = bytes;
+    item.verbatim = verbatim;
+    item.endless = true;
+    state_->input.push(std::move(item));
+}
+
 void Simulator::setInputChunk(int bytes)
 {
     Lock lock(mutex());
@@ -662,7 +688,7 @@ int Simulator::write(int handle, const unsigned char* data, size_t length, std::
             }
         }
         record.result = result;
-        s.hostReports.push_back(std::move(record));
+        keepRecord(s.hostReports, std::move(record));
         if (deliver)
             takeHostBytes(bytes, s.device.rawLayout(), lastOfWrite);
     }
@@ -698,7 +724,7 @@ void Simulator::dispatch(const HostFrame& hostFrame)
 {
     Lock lock(mutex());
     State& s = *state_;
-    s.hostFrames.push_back(hostFrame);
+    keepRecord(s.hostFrames, HostFrame(hostFrame));
     if (!s.framesFile.empty()) {
         std::ofstream out(s.framesFile, std::ios::app);
         char hex[4];
@@ -791,7 +817,7 @@ int Simulator::read(int handle, unsigned char* data, size_t length, int millisec
                 shape.reportLength = s.device.reportLength;
                 shape.raw = s.device.rawLayout();
                 std::vector<uint8_t> report = s.input.nextReport(shape, now);
-                s.deviceReports.push_back(report);
+                keepRecord(s.deviceReports, std::vector<uint8_t>(report));
                 const size_t n = std::min(length, report.size());
                 std::copy_n(report.begin(), n, data);
                 s.deviceReports.back().resize(n);

@@ -1,4 +1,5 @@
 #include "tests/sim/controller/Controller.h"
+#include "tests/sim/controller/ExternalControl.h"
 
 #include "tests/sim/controller/Bootloader.h"
 #include "tests/sim/controller/BootloaderCommands.h"
@@ -246,7 +247,8 @@ void vucansim_attach_controller(vucansim::Simulator& sim)
     vucansim::Controller::instance().attach(sim);
 }
 
-void vucansim_configure_controller(vucansim::Simulator&)
+void vucansim_configure_controller(vucansim::Simulator& sim)
 {
     vucansim::Controller::instance().configureFromEnvironment();
+    vucansim::ExternalControl::startFromEnvironment(sim);
 }

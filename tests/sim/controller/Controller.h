@@ -23,6 +23,8 @@
 //                             silence, error (value: link error), code (value: reply code), short (value: payload
 //                             bytes kept), channel (value: channel echoed); times 0 means from nth on for ever.
 //                             Example: "0x4C:error=19@1*2;0xA8:channel=3"
+//   VUCAN_SIM_FILTERS         stored filter values "N.v=value" separated by ',', v one of a b c d e, e.g. "44.a=4,3.e=2"
+//   VUCAN_SIM_CONTROL_FILE, VUCAN_SIM_STATE_FILE   outside control and state copy, see ExternalControl.h
 // and the bootloader's variables, listed in Bootloader.h.
 
 #include "tests/sim/Simulator.h"

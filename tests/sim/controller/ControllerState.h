@@ -92,7 +92,8 @@ struct ControllerState {
     void setProductId(uint32_t id);
     /// Sets the serial and mirrors it into info block 0.
     void setSerial(const std::array<uint8_t, 8>& bytes);
-    /// Restores the factory filter table, factory wiring and enabled outputs of the current product.
+    /// Restores the factory filter table, fuse ratings and enabled outputs of the current product; block 31 (product
+    /// id and wiring) stays as it is.
     void restoreFactoryConfiguration();
 };
 

@@ -49,6 +49,11 @@ const Setting kSettings[] = {
      [](const ControllerState& s) {
          return s.boot.versionsAfterImage == std::array<uint8_t, 10>{0, 36, 0, 3, 0, 28, 0, 0, 20, 0};
      }},
+    {"VUCAN_SIM_FILTERS", "44.a=4, 3.e=0x2,9.d=0x1432,30.c=-21,4.b=3",
+     [](const ControllerState& s) {
+         return s.filters[44].a == 4 && s.filters[3].e == 2 && s.filters[9].d == 0x1432 && s.filters[30].c == -21 &&
+                s.filters[4].b == 3;
+     }},
 };
 
 TEST_F(EnvironmentTest, EachSettingLandsInTheState)
@@ -80,6 +85,10 @@ const std::pair<const char*, const char*> kRejected[] = {
     {"VUCAN_SIM_XMODEM_FAULT", "nak@2"},
     {"VUCAN_SIM_XMODEM_FAULT", "slow"},
     {"VUCAN_SIM_VERSIONS_AFTER_IMAGE", "0.36"},
+    {"VUCAN_SIM_FILTERS", "64.a=1"},
+    {"VUCAN_SIM_FILTERS", "4.f=1"},
+    {"VUCAN_SIM_FILTERS", "4a=1"},
+    {"VUCAN_SIM_FILTERS", "4.a=one"},
     {"VUCAN_SIM_NOT_A_SETTING", "1"},
 };
 
