@@ -38,7 +38,7 @@ ca=$(sed -n 2p "$home/server-ready")
 # configuration read before the update (low beam 70 % by day, 40 % by night) must be written back to it.
 HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_VIOLATIONS_FILE=$home/violations VUCAN_SIM_REPORT_INTERVAL_US=1000 \
   VUCAN_SIM_VERSIONS="3 - 0.28 - 0.34 - 0.20" VUCAN_SIM_VERSIONS_AFTER_IMAGE="3 - 0.28 - 0.36 - 0.20" \
-  VUCAN_SIM_FILTERS=9.d=0x2846 VUCAN_UPDATE_URL=$url VUCAN_UPDATE_CA=$ca \
+  VUCAN_SIM_FILTERS=9.d=0x2846 VUCAN_SIM_STATE_FILE=$home/state VUCAN_UPDATE_URL=$url VUCAN_UPDATE_CA=$ca \
   "$program" >"$home/stdout" 2>"$home/stderr" &
 pid=$!
 
@@ -72,6 +72,9 @@ wait_for 600 grep -qx IMAGE_SENT "$home/requests" || fail "the image was not sen
 sleep 1
 "$xwin" shot "" "$artifacts/update-done.png" || fail "no screenshot of the result"
 echo "update completed; screenshot in $artifacts/update-done.png"
+# The new firmware starts from its factory configuration: filter 9 no longer holds the user's levels (D 0x2846).
+wait_for 50 grep -q "^filter 9 " "$home/state" || fail "no copy of the controller's state"
+grep -q "^filter 9 [^ ]* [^ ]* [^ ]* 10310 " "$home/state" && fail "the image did not install a factory configuration"
 
 # OK gives the main window back; it connects again and writes the saved configuration to the new firmware.
 for _ in $(seq 1 60); do
@@ -84,6 +87,9 @@ sleep 1
 "$xwin" shown "" && fail "the update dialog is still shown"
 "$xwin" shot "$title" "$artifacts/update-main-window.png" || fail "no screenshot of the main window"
 echo "main window back after the update; screenshot in $artifacts/update-main-window.png"
+wait_for 50 grep -q "^filter 9 [^ ]* [^ ]* [^ ]* 10310 " "$home/state" ||
+  fail "the user's low beam levels were not written back: $(grep '^filter 9 ' "$home/state")"
+echo "the controller holds the user's low beam levels again"
 
 expect_clean_exit
 kill "$server" && wait "$server" || true
