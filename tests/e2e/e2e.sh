@@ -41,14 +41,7 @@ grep -q "disables the GUI" "$home/stderr" && grep -q "no-such-option" "$home/std
   fail "an unknown option did not print the usage"
 grep -q "'d'" "$home/stderr" && fail "the switch -d was not accepted"
 
-logs=("$home"/.vucan-config/vuCANconfig-*.log)
-[ ${#logs[@]} -eq 1 ] && [ -f "${logs[0]}" ] || fail "expected one log file, found: ${logs[*]}"
-"$logdecode" "$key" "${logs[0]}" >"$home/records" || fail "the log does not decode completely"
-# Each line: time, ": ", level prefix, milliseconds, ", ", message.
-sed -E 's/^[^ ]+ ([A-Za-z]+: )?[0-9]+, //' "$home/records" >"$home/messages"
-expect_line() {
-  grep -qxF -- "$1" "$home/messages" || { sed 's/^/  log: /' "$home/records" >&2; fail "no log record \"$1\""; }
-}
+decode_log
 [ "$(head -n1 "$home/messages")" = "$title 1903.1 starting..." ] || fail "first record: $(head -n1 "$home/messages")"
 expect_line "Successfully connected to device"
 expect_line "Serial number: VU1 123 456"

@@ -1,6 +1,7 @@
 # Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
 # the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
-# title, home and pid; defines fail, expect_clean_exit, expect_no_violations and wait_colour.
+# title, home and pid; defines fail, expect_clean_exit, expect_no_violations, wait_colour, decode_log and
+# expect_line.
 if [ $# -ne 6 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
   exit 2
@@ -59,4 +60,18 @@ wait_colour() {
     sleep 0.05
   done
   fail "no $4 in the main window"
+}
+
+# decode_log: decodes the run's one log file into $home/records, and its messages alone into $home/messages.
+decode_log() {
+  local logs=("$home"/.vucan-config/vuCANconfig-*.log)
+  [ ${#logs[@]} -eq 1 ] && [ -f "${logs[0]}" ] || fail "expected one log file, found: ${logs[*]}"
+  "$logdecode" "$key" "${logs[0]}" >"$home/records" || fail "the log does not decode completely"
+  # Each line: time, ": ", level prefix, milliseconds, ", ", message.
+  sed -E 's/^[^ ]+ ([A-Za-z]+: )?[0-9]+, //' "$home/records" >"$home/messages"
+}
+
+# expect_line MESSAGE: the decoded log has a record with exactly this message.
+expect_line() {
+  grep -qxF -- "$1" "$home/messages" || { sed 's/^/  log: /' "$home/records" >&2; fail "no log record \"$1\""; }
 }

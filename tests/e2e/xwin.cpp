@@ -61,9 +61,17 @@ Window FindShown(Display* display, const std::string& title)
     std::vector<Window> found;
     Collect(display, DefaultRootWindow(display), title, found);
     for (Window w : found) {
+        // The root has no title either: an untitled window is one of the program's.
+        if (w == DefaultRootWindow(display))
+            continue;
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable)
-            return w;
+        if (!XGetWindowAttributes(display, w, &attributes) || attributes.map_state != IsViewable ||
+            attributes.c_class != InputOutput)
+            continue;
+        // Untitled helper windows are small; the program's untitled dialogs are not.
+        if (title.empty() && (attributes.width < 100 || attributes.height < 50))
+            continue;
+        return w;
     }
     return 0;
 }

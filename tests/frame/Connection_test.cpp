@@ -5,6 +5,7 @@
 #include "tests/sim/controller/CommandInjection.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/CaseName.h"
+#include "update/ui/CUpdater.h"
 #include "util/Exception.h"
 
 #include <wx/msgdlg.h>
@@ -285,15 +286,15 @@ TEST_F(ConnectionTest, UnreadableProductIdOffersRecovery)
     Answer({wxID_YES});
     Tick();
     EXPECT_TRUE(WasLogged("Error: Unable to read product ID."));
-    ASSERT_EQ(Boxes().size(), 2u);
+    ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "Device recovery");
     EXPECT_EQ(Boxes()[0].message, "There is an internal problem with your vuCAN.\n\nWould you like to attempt "
                                   "recovery now?\n\nVersions detected: 3 - 0.28 - 0.35 - 0.20");
     EXPECT_FALSE(Boxes()[0].timerRunning);
-    // No update client in this build: it says so and the ticks go on.
-    EXPECT_EQ(Boxes()[1].message, "Firmware updates are not available in this build of the vuCAN Configuration "
-                                  "Tool.");
-    EXPECT_TRUE(frame->IsTimerRunning());
+    // The update client holds the controller now: its dialog is up and the ticks have stopped.
+    EXPECT_NE(frame->GetUpdater()->GetDialog(), nullptr);
+    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(frame->IsEnabled());
     EXPECT_EQ(app().exitRequests, 0);
 
     Answer({wxID_NO});

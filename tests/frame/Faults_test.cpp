@@ -36,7 +36,6 @@ const std::string kNoCanBox = "The vuCAN did not detect any CAN bus data. Please
 const std::string kMissingDataBox = "The vuCAN did not detect all of the expected data. Some features may not "
                                     "work. Please cycle ignition and if the problem persists, please send your "
                                     "logs to support.";
-const std::string kNoUpdates = "Firmware updates are not available in this build of the vuCAN Configuration Tool.";
 
 /// What one fault code leads to.
 struct FaultCase {
@@ -108,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"code8_passes", 3, 8, {11}, {}, {}, {}, true, true, false, 0},
         FaultCase{"code1_recovery_declined", 0, 1, {}, {wxID_NO}, {kRecoveryBox}, {"Device recovery"}, false, false,
                   true, 0},
-        FaultCase{"code2_recovery_accepted", 0, 2, {}, {wxID_YES}, {kRecoveryBox, kNoUpdates},
-                  {"Device recovery", "Warning"}, false, true, false, 0},
+        FaultCase{"code2_recovery_accepted", 0, 2, {}, {wxID_YES}, {kRecoveryBox}, {"Device recovery"}, false, false,
+                  false, 0},
         FaultCase{"code3_recovery_declined", 0, 3, {}, {wxID_NO}, {kRecoveryBox}, {"Device recovery"}, false, false,
                   true, 0},
         FaultCase{"code9_logs_declined", 0, 9, {}, {wxID_NO}, {kSendLogsBox}, {"Error"}, false, false, true, 0}),
@@ -156,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"code8_filter26_product3", 3, 8, {26}, {}, {kMissingDataBox}, {"Warning"}, true, true, false, 0},
         FaultCase{"code8_two_filters_product2", 2, 8, {26, 43}, {}, {kMissingDataBox}, {"Warning"}, true, true, false,
                   0},
-        FaultCase{"code1_recovery_accepted", 0, 1, {}, {wxID_YES}, {kRecoveryBox, kNoUpdates},
-                  {"Device recovery", "Warning"}, false, true, false, 0},
+        FaultCase{"code1_recovery_accepted", 0, 1, {}, {wxID_YES}, {kRecoveryBox}, {"Device recovery"}, false, false,
+                  false, 0},
         FaultCase{"code3_recovery_declined", 0, 3, {}, {wxID_NO}, {kRecoveryBox}, {"Device recovery"}, false, false,
                   true, 0},
         FaultCase{"code12_logs_declined", 0, 12, {}, {wxID_NO}, {kSendLogsBox}, {"Error"}, false, false, true, 0}),

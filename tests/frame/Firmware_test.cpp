@@ -3,6 +3,7 @@
 
 #include "link/CommandCodes.h"
 #include "tests/support/CaseName.h"
+#include "update/ui/CUpdater.h"
 #include "util/Exception.h"
 
 #include <wx/msgdlg.h>
@@ -103,16 +104,17 @@ TEST_F(FirmwareTest, ToolTooOldTextAndExit)
     EXPECT_GE(app().exitRequests, 1);
 }
 
-TEST_F(FirmwareTest, AcceptedUpdateSaysUpdatesAreMissingAndConnectsAgain)
+TEST_F(FirmwareTest, AcceptedUpdateHandsTheControllerToTheUpdateClient)
 {
     SetVersions(3, 0, 28, 0, 34, 0, 20);
     Answer({wxID_YES});
     Tick();
-    ASSERT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(Boxes()[1].message, "Firmware updates are not available in this build of the vuCAN Configuration Tool.");
-    EXPECT_TRUE(WasLogged("Error: Firmware updates are not available in this build."));
+    ASSERT_EQ(Boxes().size(), 1u);
+    ASSERT_NE(frame->GetUpdater()->GetDialog(), nullptr);
+    EXPECT_TRUE(frame->GetUpdater()->IsJobActive());
+    EXPECT_FALSE(frame->IsEnabled());
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_FALSE(frame->IsTimerRunning());
     EXPECT_TRUE(frame->IsRestorePending());
     EXPECT_EQ(app().exitRequests, 0);
     EXPECT_EQ(frame->connectedDevice.GetPreviousConfiguration(), frame->connectedDevice.GetCurrentConfiguration());
