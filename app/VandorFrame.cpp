@@ -1,6 +1,9 @@
 #include "app/VandorFrame.h"
 
 #include "app/Diagnostics.h"
+#include "app/FitPanel.h"
+#include "app/ProductHeader.h"
+#include "app/StatusBanner.h"
 #include "panels/Advanced.h"
 #include "platform/ImageLoader.h"
 #include "update/ui/CUpdater.h"
@@ -56,30 +59,7 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const wxColour kResellerBlack(20, 14, 12);
 const wxColour kMainGrey(215, 215, 215);
-const wxColour kBannerYellow(255, 242, 0);
-
-/// A 55 x 55 image button without label or border, with a hand cursor and a hover image.
-wxButton* MakeMenuButton(wxWindow* parent, long id, const wxColour& background, const wxString& normal,
-                         const wxString& hover, const wxString& name)
-{
-    auto* button = new wxButton(parent, id, wxEmptyString, wxDefaultPosition, wxSize(55, 55), wxBORDER_NONE,
-                                wxDefaultValidator, name);
-    button->SetBitmap(platform::LoadImage(normal), wxLEFT);
-    button->SetBitmapCurrent(platform::LoadImage(hover));
-    button->SetBackgroundColour(background);
-    button->SetCursor(wxCursor(wxCURSOR_HAND));
-    return button;
-}
-
-/// Gives a panel its sizer and fits it to the content.
-void SetPanelSizer(wxPanel* panel, wxSizer* sizer)
-{
-    panel->SetSizer(sizer);
-    sizer->Fit(panel);
-    sizer->SetSizeHints(panel);
-}
 
 } // namespace
 
@@ -149,9 +129,13 @@ void VandorFrame::BuildWindowTree()
     mainPanel->SetBackgroundColour(kMainGrey);
     mainSizer = new wxBoxSizer(wxVERTICAL);
 
-    BuildStandardHeader(mainSizer);
-    BuildResellerHeader(mainSizer);
-    BuildStatusBanner(mainSizer);
+    header = std::make_unique<ProductHeader>(
+        mainPanel, ProductHeader::Ids{ID_PANEL2, ID_STATICBITMAP17, ID_BUTTON1, ID_PANEL14, ID_STATICBITMAP25,
+                                      ID_STATICBITMAP26, ID_BUTTON7});
+    mainSizer->Add(header->GetStandard(), 0, wxEXPAND, 5);
+    mainSizer->Add(header->GetReseller(), 0, wxEXPAND, 5);
+    banner = std::make_unique<StatusBanner>(mainPanel, ID_PANEL3, ID_STATICTEXT65, [this] { RelayoutToScreen(); });
+    mainSizer->Add(banner->GetPanel(), 0, wxEXPAND, 5);
 
     scrolledArea = new wxScrolledWindow(mainPanel, ID_SCROLLEDWINDOW1, wxDefaultPosition, wxDefaultSize,
                                         wxVSCROLL | wxBORDER_NONE, wxT("ID_SCROLLEDWINDOW1"));
@@ -164,98 +148,19 @@ void VandorFrame::BuildWindowTree()
     panelSizer->SetSizeHints(scrolledArea);
     mainSizer->Add(scrolledArea, 0, wxEXPAND, 5);
 
-    SetPanelSizer(mainPanel, mainSizer);
+    FitPanel(mainPanel, mainSizer);
     topSizer->Add(mainPanel, 1, wxALL | wxALIGN_CENTER, 0);
     // The frame keeps its own minimum and maximum sizes: the sizer only fits it.
     SetSizer(topSizer);
     topSizer->Fit(this);
 }
 
-void VandorFrame::BuildStandardHeader(wxBoxSizer* parentSizer)
-{
-    standardHeader =
-        new wxPanel(mainPanel, ID_PANEL2, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL2"));
-    standardHeader->SetBackgroundColour(*wxWHITE);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-
-    auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(0, 0, 1, wxALL | wxALIGN_CENTER, 5);
-    row->Add(left, 2, wxALL | wxEXPAND, 5);
-
-    auto* middle = new wxBoxSizer(wxVERTICAL);
-    auto* productLogo = new wxStaticBitmap(standardHeader, ID_STATICBITMAP17, platform::LoadImage(wxT("vucan_logo")),
-                                           wxDefaultPosition, wxSize(306, 100), 0, wxT("ID_STATICBITMAP17"));
-    middle->Add(productLogo, 0, wxALL | wxALIGN_CENTER, 5);
-    row->Add(middle, 3, wxALL | wxEXPAND, 5);
-
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* standardMenuButton = MakeMenuButton(standardHeader, ID_BUTTON1, *wxWHITE, wxT("menubutton"),
-                                                  wxT("menubutton_hover"), wxT("ID_BUTTON1"));
-    buttonRow->Add(standardMenuButton, 1, wxALL | wxALIGN_CENTER, 5);
-    right->Add(buttonRow, 1, wxALL | wxALIGN_RIGHT, 5);
-    row->Add(right, 2, wxALL | wxEXPAND, 5);
-
-    SetPanelSizer(standardHeader, row);
-    parentSizer->Add(standardHeader, 0, wxEXPAND, 5);
-}
-
-void VandorFrame::BuildResellerHeader(wxBoxSizer* parentSizer)
-{
-    resellerHeader =
-        new wxPanel(mainPanel, ID_PANEL14, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL14"));
-    resellerHeader->SetBackgroundColour(kResellerBlack);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-
-    auto* left = new wxBoxSizer(wxVERTICAL);
-    auto* makerLogo =
-        new wxStaticBitmap(resellerHeader, ID_STATICBITMAP25, platform::LoadImage(wxT("powered_by_qor_ventora")),
-                           wxDefaultPosition, wxSize(255, 80), wxBORDER_NONE, wxT("ID_STATICBITMAP25"));
-    left->Add(makerLogo, 0, wxALL | wxALIGN_CENTER, 5);
-    row->Add(left, 2, wxALL | wxALIGN_CENTER, 5);
-
-    auto* middle = new wxBoxSizer(wxVERTICAL);
-    auto* resellerLogo =
-        new wxStaticBitmap(resellerHeader, ID_STATICBITMAP26, platform::LoadImage(wxT("torvik_logo")),
-                           wxDefaultPosition, wxSize(328, 80), wxBORDER_NONE, wxT("ID_STATICBITMAP26"));
-    middle->Add(resellerLogo, 1, wxALL | wxALIGN_CENTER, 20);
-    row->Add(middle, 3, wxALL | wxALIGN_CENTER, 5);
-
-    auto* right = new wxBoxSizer(wxVERTICAL);
-    auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
-    wxButton* resellerMenuButton = MakeMenuButton(resellerHeader, ID_BUTTON7, kResellerBlack,
-                                                  wxT("menubutton_blackbg"), wxT("menubutton_hover_blackbg"),
-                                                  wxT("ID_BUTTON7"));
-    buttonRow->Add(resellerMenuButton, 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    right->Add(buttonRow, 1, wxALL | wxALIGN_RIGHT, 5);
-    row->Add(right, 2, wxALL | wxEXPAND, 5);
-
-    SetPanelSizer(resellerHeader, row);
-    parentSizer->Add(resellerHeader, 0, wxEXPAND, 5);
-}
-
-void VandorFrame::BuildStatusBanner(wxBoxSizer* parentSizer)
-{
-    statusBanner =
-        new wxPanel(mainPanel, ID_PANEL3, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL3"));
-    statusBanner->SetBackgroundColour(kBannerYellow);
-    statusBanner->SetFont(wxFont(13, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    statusText = new wxStaticText(statusBanner, ID_STATICTEXT65, _("Waiting for connection..."), wxDefaultPosition,
-                                  wxDefaultSize, 0, wxT("ID_STATICTEXT65"));
-    statusText->SetFont(statusBanner->GetFont()); // measured in the banner's font from the start
-    statusText->SetForegroundColour(*wxBLACK);
-    column->Add(statusText, 0, wxALL | wxALIGN_CENTER, 5);
-    SetPanelSizer(statusBanner, column);
-    parentSizer->Add(statusBanner, 0, wxEXPAND, 5);
-}
-
 void VandorFrame::BindHandlers()
 {
     Bind(wxEVT_BUTTON, &VandorFrame::OnMenuButton, this, ID_BUTTON1);
     Bind(wxEVT_BUTTON, &VandorFrame::OnMenuButton, this, ID_BUTTON7);
-    standardHeader->Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
-    statusBanner->Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
+    header->GetStandard()->Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
+    banner->GetPanel()->Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
     mainPanel->Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
     Bind(wxEVT_MOUSEWHEEL, &VandorFrame::OnChildMouseWheel, this);
     Bind(wxEVT_TIMER, &VandorFrame::OnConnectionTimer, this, ID_CONNECTIONTIMER);
@@ -289,29 +194,35 @@ void VandorFrame::RelayoutToScreen()
 
 void VandorFrame::ShowStatusBanner()
 {
-    SetBannerShown(true);
+    banner->SetShown(true);
 }
 
 void VandorFrame::HideStatusBanner()
 {
-    SetBannerShown(false);
-}
-
-void VandorFrame::SetBannerShown(bool shown)
-{
-    if (statusBanner->IsShown() == shown)
-        return;
-    statusBanner->Show(shown);
-    RelayoutToScreen();
-    Refresh();
+    banner->SetShown(false);
 }
 
 bool VandorFrame::IsBannerHidden() const
 {
-    return !statusBanner->IsShown();
+    return !banner->IsShown();
 }
 
 wxString VandorFrame::GetStatusText() const
 {
-    return statusText->GetLabel();
+    return banner->GetText();
+}
+
+wxPanel* VandorFrame::GetStandardHeader() const
+{
+    return header->GetStandard();
+}
+
+wxPanel* VandorFrame::GetResellerHeader() const
+{
+    return header->GetReseller();
+}
+
+wxPanel* VandorFrame::GetStatusBanner() const
+{
+    return banner->GetPanel();
 }

@@ -5,6 +5,7 @@
 #include "link/vuCANInterface.h"
 
 #include <cstdint>
+#include <memory>
 #include <wx/colour.h>
 #include <wx/event.h>
 #include <wx/frame.h>
@@ -15,11 +16,12 @@ class Advanced;
 class CUpdater;
 class Diagnostics;
 class OutputMapping;
+class ProductHeader;
+class StatusBanner;
 class wxBoxSizer;
 class wxChildFocusEvent;
 class wxPanel;
 class wxScrolledWindow;
-class wxStaticText;
 namespace zelutil {
 class Exception;
 }
@@ -221,11 +223,11 @@ public:
     /// The popup menu of both menu buttons.
     wxMenu& GetPopupMenu() { return popupMenu; }
     /// The standard header panel.
-    wxPanel* GetStandardHeader() const { return standardHeader; }
+    wxPanel* GetStandardHeader() const;
     /// The reseller header panel.
-    wxPanel* GetResellerHeader() const { return resellerHeader; }
+    wxPanel* GetResellerHeader() const;
     /// The status banner panel.
-    wxPanel* GetStatusBanner() const { return statusBanner; }
+    wxPanel* GetStatusBanner() const;
 
     /// Background of the channel panels' buttons.
     wxColour buttonColour;
@@ -236,11 +238,7 @@ public:
 
 private:
     void BuildWindowTree();
-    void BuildStandardHeader(wxBoxSizer* mainSizer);
-    void BuildResellerHeader(wxBoxSizer* mainSizer);
-    void BuildStatusBanner(wxBoxSizer* mainSizer);
     void BindHandlers();
-    void SetBannerShown(bool shown);
 
     // Channel panels and fuses.
     void ReadFuseLabels(wxString (&labels)[4]);
@@ -283,10 +281,8 @@ private:
     wxBoxSizer* panelSizer = nullptr;
     wxPanel* mainPanel = nullptr;
     wxBoxSizer* mainSizer = nullptr;
-    wxPanel* standardHeader = nullptr;
-    wxPanel* resellerHeader = nullptr;
-    wxPanel* statusBanner = nullptr;
-    wxStaticText* statusText = nullptr;
+    std::unique_ptr<ProductHeader> header;
+    std::unique_ptr<StatusBanner> banner;
     wxScrolledWindow* scrolledArea = nullptr;
     wxTimer connectionTimer;
     HornPanel* hornPanel = nullptr;

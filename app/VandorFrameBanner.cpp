@@ -1,50 +1,15 @@
-// The status banner under the header and the firmware-version check.
+// The main window's banner update and the firmware-version check.
 #include "app/AppSettings.h"
 #include "app/Diagnostics.h"
 #include "app/FirmwareTables.h"
+#include "app/StatusBanner.h"
 #include "app/VandorFrame.h"
 #include "util/Exception.h"
 
-#include <wx/panel.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
 
 void VandorFrame::UpdateStatusBanner()
 {
-    const uint32_t canbus = diagnosticsDialog->GetCanbusVoltage();
-    const uint32_t battery = diagnosticsDialog->GetBatteryVoltage();
-
-    wxString text;
-    bool show = true;
-    if (serialNumber == 0)
-        text = wxT("Device not connected. Please connect the USB cable. ");
-    else if (canbus <= 999)
-        text = wxT("No CANBUS connection detected. Please turn on ignition or check the connection");
-    else if (battery <= 999)
-        text = wxT("Device not connected to battery. Please check connection and physical fuse.");
-    else if (battery <= 10999)
-        text = wxString::Format(wxT("Low battery voltage detected. (%.1fV)"), static_cast<float>(battery) / 1000.0f);
-    else
-        show = false;
-
-    if (show) {
-        // Setting an unchanged label every tick would only make the banner flicker.
-        if (statusText->GetLabel() != text) {
-            statusText->SetLabel(text);
-            // Text is measured for real only once the window is on screen: a banner fitted before that may be
-            // too low for its text.
-            wxSizer* sizer = statusBanner->GetSizer();
-            if (statusBanner->IsShown() && sizer->GetMinSize().y > statusBanner->GetSize().y) {
-                sizer->SetSizeHints(statusBanner);
-                RelayoutToScreen();
-            }
-            statusBanner->Layout(); // centres the new text
-        }
-        SetBannerShown(true);
-    } else if (battery >= 11501) {
-        SetBannerShown(false);
-    }
-    // From 11000 to 11500 mV the banner keeps its state, so it does not flap around one threshold.
+    banner->Update(serialNumber != 0, diagnosticsDialog->GetCanbusVoltage(), diagnosticsDialog->GetBatteryVoltage());
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // current configuration and labelled with the fuse ratings read from the controller, under the header and banner
 // colours of the product.
 #include "app/Diagnostics.h"
+#include "app/ProductHeader.h"
+#include "app/StatusBanner.h"
 #include "app/VandorFrame.h"
 #include "app/config/DeviceConfiguration.h"
 #include "panels/AccessoryPanel.h"
@@ -59,15 +61,8 @@ void VandorFrame::ShowProductLook(bool reseller)
     static const char* const kCircuitNames[4] = {"Light Circuit One", "Horn Circuit", "Brake Light Circuit",
                                                  "Light Circuit Two"};
     static const char* const kColourNames[4] = {"Red Channel", "Orange Channel", "Yellow Channel", "White Channel"};
-    standardHeader->Show(!reseller);
-    resellerHeader->Show(reseller);
-    if (reseller) {
-        statusBanner->SetBackgroundColour(wxColour(255, 242, 0));
-        statusText->SetForegroundColour(wxColour(0, 0, 0));
-    } else {
-        statusBanner->SetBackgroundColour(wxColour(255, 106, 33));
-        statusText->SetForegroundColour(wxColour(255, 255, 255));
-    }
+    header->ShowProductLook(reseller);
+    banner->ShowProductLook(reseller);
     for (int channel = 0; channel < 4; ++channel)
         diagnosticsDialog->SetChannelGroupCaption(channel,
                                                   wxString(reseller ? kCircuitNames[channel] : kColourNames[channel]));
