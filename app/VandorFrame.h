@@ -182,8 +182,15 @@ public:
     void OnExtraSettings(wxCommandEvent& event);
     /// Runs the channel-mapping dialog and, after OK, applies the new mapping to the controller.
     void OnChannelConfiguration(wxCommandEvent& event);
-    /// Ends the connection when the controller's settings no longer match the model; the next ticks reload them.
-    void DropConnection();
+    /// What a dropped connection takes with it besides the serial number; combined with |.
+    enum DropFlags : unsigned {
+        DropKeepsPort = 1,     ///< the port stays open
+        DropClearsFuses = 2,   ///< the fuse warnings are cleared and shown so
+        DropRestartsTimer = 4, ///< the connection timer starts again
+    };
+    /// Ends the connection (the next ticks connect and reload again): forgets the serial number, closes the port
+    /// unless told otherwise, and logs readError as the reason when given.
+    void DropConnection(unsigned how = 0, const zelutil::Exception* readError = nullptr);
     /// The "Upload logs" menu entry.
     void OnUploadLogs(wxCommandEvent& event);
     /// Shows the About box.
@@ -261,7 +268,6 @@ private:
     void ActOnFaultCode(uint32_t code);
     int AskForRecovery();
     void ExitAfterError(const zelutil::Exception& e);
-    void DisconnectAfterReadError(const zelutil::Exception& e, bool clearFuses);
     void ActOnFirmwareVerdict(const zelutil::Exception& verdict);
     void AcceptUpdate();
     void HandOverToUpdater();

@@ -73,7 +73,7 @@ wxString VandorFrame::VersionLine() const
 void VandorFrame::PollConnectedDevice()
 {
     if (deviceInterface.getPort() == nullptr) {
-        serialNumber = 0;
+        DropConnection(DropKeepsPort);
         return;
     }
     if (pollingPaused)
@@ -85,7 +85,7 @@ void VandorFrame::PollConnectedDevice()
         const uint32_t current = SerialFromReply(reply);
         if (current != serialNumber) {
             const uint32_t previous = serialNumber;
-            serialNumber = 0;
+            DropConnection(DropKeepsPort);
             wxLogError("Serial Number change - old: %u new: %u", previous, current);
             // Shown with the timer running: the new controller may be identified before they are closed.
             wxMessageBox(wxT("Device changed!"), _("Warning"), wxOK | wxICON_ERROR, nullptr);
@@ -99,15 +99,11 @@ void VandorFrame::PollConnectedDevice()
     } catch (const qorcode::CLinkException& e) {
         wxLogError("Error reading serial number: %s", MessageOf(e));
         if (++readFailureCount >= 3) {
-            serialNumber = 0;
+            DropConnection(DropKeepsPort);
             return;
         }
     } catch (const zelutil::IOException& e) {
-        serialNumber = 0;
-        wxLogError("Read error occurred: %s", MessageOf(e));
-        wxLogMessage("Device disconnected");
-        diagnosticsDialog->ClearFuseStates();
-        UpdateFuseStates();
+        DropConnection(DropKeepsPort | DropClearsFuses, &e);
         return;
     }
 
@@ -130,20 +126,7 @@ void VandorFrame::PollConnectedDevice()
         StopTimer();
         ActOnFaultCode(code);
     } catch (const zelutil::Exception& e) {
-        DisconnectAfterReadError(e, true);
+        // Fault handling may have stopped the timer; the next ticks must connect again.
+        DropConnection(DropClearsFuses | DropRestartsTimer, &e);
     }
-}
-
-void VandorFrame::DisconnectAfterReadError(const zelutil::Exception& e, bool clearFuses)
-{
-    serialNumber = 0;
-    hidPort.Close();
-    wxLogError("Read error occurred: %s", MessageOf(e));
-    wxLogMessage("Device disconnected");
-    if (clearFuses) {
-        diagnosticsDialog->ClearFuseStates();
-        UpdateFuseStates();
-    }
-    // Fault handling may have stopped the timer; the next ticks must connect again.
-    RestartTimer();
 }

@@ -20,9 +20,7 @@ void VandorFrame::ActOnFaultCode(uint32_t code)
                                           "%d.%d - %d.%d")),
                      _("Error"), wxOK | wxICON_ERROR, this);
         deviceInterface.restoreDefaults();
-        serialNumber = 0;
-        hidPort.Close();
-        RestartTimer();
+        DropConnection(DropRestartsTimer);
         return;
     case 7:
         if (product == 0 || product == 4 || product == 9)
@@ -51,9 +49,9 @@ void VandorFrame::ActOnFaultCode(uint32_t code)
     case 1:
     case 2:
     case 3: {
-        serialNumber = 0;
+        DropConnection(DropKeepsPort);
         const int answer = AskForRecovery();
-        hidPort.Close();
+        DropConnection();
         if (answer == wxYES)
             HandOverToUpdater();
         else
@@ -71,8 +69,7 @@ void VandorFrame::ActOnFaultCode(uint32_t code)
             wxCommandEvent event(wxEVT_MENU, ID_MENU_UPLOADLOGS);
             OnUploadLogs(event);
         }
-        serialNumber = 0;
-        hidPort.Close();
+        DropConnection();
         ExitApplication();
         return;
     }
@@ -99,37 +96,35 @@ void VandorFrame::ActOnFirmwareVerdict(const zelutil::Exception& verdict)
         }
         return;
     case firmware::UpdateCompulsory:
-        serialNumber = 0;
+        DropConnection(DropKeepsPort);
         if (wxMessageBox(message, wxT(" "), wxYES_NO | wxICON_INFORMATION, this) == wxYES) {
             AcceptUpdate();
         } else {
-            hidPort.Close();
+            DropConnection();
             ExitApplication();
         }
         return;
     case firmware::ToolTooOld:
-        serialNumber = 0;
+        DropConnection(DropKeepsPort);
         wxMessageBox(message, wxT(" "), wxOK | wxICON_ERROR, this);
-        hidPort.Close();
+        DropConnection();
         ExitApplication();
         return;
     default:
         // Not a verdict of the check: drop the connection and let the next ticks try again.
-        serialNumber = 0;
-        hidPort.Close();
-        RestartTimer();
+        DropConnection(DropRestartsTimer);
         return;
     }
 }
 
 void VandorFrame::AcceptUpdate()
 {
-    serialNumber = 0;
+    DropConnection(DropKeepsPort);
     restoreAfterUpdate = true;
     updateVersionAMinor = deviceVersions.versionAMinor;
     updateVersionDMinor = deviceVersions.versionDMinor;
     connectedDevice.SavePreviousConfiguration();
-    hidPort.Close();
+    DropConnection();
     HandOverToUpdater();
 }
 

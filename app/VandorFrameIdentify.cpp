@@ -46,8 +46,7 @@ bool VandorFrame::ReadIdentity()
         if (connectFailureCount == 0)
             wxLogError("Unable to read serial number: %s", MessageOf(e));
         ++connectFailureCount;
-        serialNumber = 0;
-        hidPort.Close();
+        DropConnection();
         if (connectFailureCount == 10) {
             StopTimer();
             wxMessageBox(wxT("Unable to communicate with device. If the problem persists, please send your log "
@@ -88,8 +87,7 @@ bool VandorFrame::ReadProductId()
     } catch (const zelutil::Exception& e) {
         wxLogError("%s", MessageOf(e));
         StopTimer();
-        serialNumber = 0;
-        hidPort.Close();
+        DropConnection();
         if (AskForRecovery() == wxYES) {
             restoreAfterUpdate = false;
             HandOverToUpdater();
@@ -108,10 +106,7 @@ bool VandorFrame::CheckFaultWhileConnecting()
     try {
         code = connectedDevice.CheckConfigurationFault();
     } catch (const zelutil::Exception& e) {
-        serialNumber = 0;
-        hidPort.Close();
-        wxLogError("Read error occurred: %s", MessageOf(e));
-        wxLogMessage("Device disconnected");
+        DropConnection(0, &e);
         return false;
     }
     if (code == 0)
@@ -124,7 +119,8 @@ bool VandorFrame::CheckFaultWhileConnecting()
     try {
         ActOnFaultCode(code);
     } catch (const zelutil::Exception& e) {
-        DisconnectAfterReadError(e, false);
+        // Fault handling may have stopped the timer; the next ticks must connect again.
+        DropConnection(DropRestartsTimer, &e);
     }
     return false;
 }
@@ -172,9 +168,7 @@ bool VandorFrame::RestoreAfterUpdate()
         } catch (const zelutil::Exception& failure) {
             wxLogError("%s", MessageOf(failure));
         }
-        serialNumber = 0;
-        hidPort.Close();
-        RestartTimer();
+        DropConnection(DropRestartsTimer);
         return false;
     }
 }
@@ -195,8 +189,7 @@ bool VandorFrame::CheckFirmware()
 void VandorFrame::ExitAfterError(const zelutil::Exception& e)
 {
     StopTimer();
-    serialNumber = 0;
-    hidPort.Close();
+    DropConnection();
     wxLogError("%s", MessageOf(e));
     wxMessageBox(MessageOf(e) + wxT(" ") + _("Application will exit."), _("Warning"), wxOK | wxICON_ERROR, nullptr);
     ExitApplication();

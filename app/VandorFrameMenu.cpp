@@ -39,8 +39,7 @@ void VandorFrame::OnUpdateDeviceSettings(wxCommandEvent&)
     try {
         configuration->ApplyChanges();
     } catch (const zelutil::IOException&) {
-        serialNumber = 0;
-        hidPort.Close();
+        DropConnection();
         wxMessageBox(wxT("There was a problem updating settings on the device. Please check your USB connection. "
                          "Reverting to previous valid settings."),
                      _("Warning"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
@@ -124,10 +123,21 @@ void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
     ApplyDefaultFuses();
 }
 
-void VandorFrame::DropConnection()
+void VandorFrame::DropConnection(unsigned how, const zelutil::Exception* readError)
 {
     serialNumber = 0;
-    hidPort.Close();
+    if (!(how & DropKeepsPort))
+        hidPort.Close();
+    if (readError) {
+        wxLogError("Read error occurred: %s", MessageOf(*readError));
+        wxLogMessage("Device disconnected");
+    }
+    if (how & DropClearsFuses) {
+        diagnosticsDialog->ClearFuseStates();
+        UpdateFuseStates();
+    }
+    if (how & DropRestartsTimer)
+        RestartTimer();
 }
 
 void VandorFrame::ShowLogUploadInstructions()
