@@ -201,28 +201,3 @@ void VandorFrame::HideStatusBanner()
 {
     banner->SetShown(false);
 }
-
-bool VandorFrame::IsBannerHidden() const
-{
-    return !banner->IsShown();
-}
-
-wxString VandorFrame::GetStatusText() const
-{
-    return banner->GetText();
-}
-
-wxPanel* VandorFrame::GetStandardHeader() const
-{
-    return header->GetStandard();
-}
-
-wxPanel* VandorFrame::GetResellerHeader() const
-{
-    return header->GetReseller();
-}
-
-wxPanel* VandorFrame::GetStatusBanner() const
-{
-    return banner->GetPanel();
-}

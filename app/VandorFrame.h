@@ -161,17 +161,6 @@ public:
     /// Stops the connection timer for a nested event loop of a panel; true when it was running.
     bool HoldTimer();
 
-    /// The auxiliary-lights panel, or null.
-    AuxLightsPanel* GetAuxLightsPanel() const { return auxLightsPanel; }
-    /// The brake panel, or null.
-    BrakePanel* GetBrakePanel() const { return brakePanel; }
-    /// The accessory panel, or null.
-    AccessoryPanel* GetAccessoryPanel() const { return accessoryPanel; }
-    /// The horn panel, or null.
-    HornPanel* GetHornPanel() const { return hornPanel; }
-    /// The scrolled list that holds the channel panels.
-    wxScrolledWindow* GetPanelList() const { return scrolledArea; }
-
     /// Pops the menu up at the mouse position.
     void OnMenuButton(wxCommandEvent& event);
     /// Scrolls the panel area wherever the wheel is turned over the frame.
@@ -203,39 +192,6 @@ public:
     /// The About box's text for the current state.
     wxString AboutText();
 
-    /// Serial number of the connected controller; 0 when none is.
-    uint32_t GetSerialNumber() const { return serialNumber; }
-    /// The serial as shown to the user ("VU2 123 456").
-    const wxString& GetSerialText() const { return serialText; }
-    /// The version record read at the last identification.
-    const qorcode::DeviceVersions& GetDeviceVersions() const { return deviceVersions; }
-    /// Whether the connection timer runs.
-    bool IsTimerRunning() const { return connectionTimer.IsRunning(); }
-    /// Whether device polling is paused.
-    bool IsPollingPaused() const { return pollingPaused; }
-    /// Whether the controller's current fault has been acted on.
-    bool IsFaultHandled() const { return faultHandled; }
-    /// Whether the next identification writes the saved configuration back.
-    bool IsRestorePending() const { return restoreAfterUpdate; }
-    /// Consecutive failed serial-number checks while connected.
-    uint32_t GetReadFailureCount() const { return readFailureCount; }
-    /// Consecutive failed serial-number reads while connecting.
-    uint32_t GetConnectFailureCount() const { return connectFailureCount; }
-    /// The banner's text.
-    wxString GetStatusText() const;
-    /// Whether the banner is hidden.
-    bool IsBannerHidden() const;
-    /// The firmware update client.
-    CUpdater* GetUpdater() const { return updater; }
-    /// The popup menu of both menu buttons.
-    wxMenu& GetPopupMenu() { return popupMenu; }
-    /// The standard header panel.
-    wxPanel* GetStandardHeader() const;
-    /// The reseller header panel.
-    wxPanel* GetResellerHeader() const;
-    /// The status banner panel.
-    wxPanel* GetStatusBanner() const;
-
     /// Background of the channel panels' buttons.
     wxColour buttonColour;
     /// The record of the connected controller.
@@ -244,6 +200,8 @@ public:
     qorcode::vuCANInterface deviceInterface;
 
 private:
+    friend class VandorFrameProbe; // what the tests read of the inside
+
     void BuildWindowTree();
     void BindHandlers();
 

@@ -1,6 +1,7 @@
 // The extra-settings dialog: captions and values per product, the three sliders on each hardware scale, and the
 // restore of factory defaults with its product-dependent three-wire commands.
 #include "tests/dialogs/DialogFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "app/config/DeviceConfiguration.h"
 #include "link/CommandCodes.h"
@@ -156,7 +157,7 @@ TEST_F(AdvancedTest, SliderAtTheStoredValueWritesAndPostsNothing)
 TEST_F(AdvancedTest, SpeedThresholdRefreshesTheBrakePanelsHint)
 {
     Connect();
-    ASSERT_NE(frame->GetBrakePanel(), nullptr);
+    ASSERT_NE(VandorFrameProbe(frame).GetBrakePanel(), nullptr);
     ExtraSettings();
     struct Case {
         BrakeFlashingMode mode;
@@ -176,7 +177,7 @@ TEST_F(AdvancedTest, SpeedThresholdRefreshesTheBrakePanelsHint)
         advancedDialog->LoadSettings();
         MoveSlider("ID_SLIDER2", c.position == 0 ? 1 : 0);
         MoveSlider("ID_SLIDER2", c.position);
-        wxStaticText* hint = frame->GetBrakePanel()->GetHint();
+        wxStaticText* hint = VandorFrameProbe(frame).GetBrakePanel()->GetHint();
         EXPECT_EQ(hint->IsShown(), c.shown);
         if (c.shown) {
             EXPECT_EQ(hint->GetLabel(), c.hint);
@@ -248,7 +249,7 @@ TEST_F(AdvancedTest, RestoreSendsTheProductsThreeWireCommandsThenDisablesThenRes
         EXPECT_EQ(Model()->FirstDirtyFlag(), -1);
         EXPECT_EQ(HandleSettingsPosts(), 0) << "nothing posted";
         EXPECT_TRUE(frame->IsConnected());
-        EXPECT_FALSE(frame->IsPollingPaused());
+        EXPECT_FALSE(VandorFrameProbe(frame).IsPollingPaused());
         EXPECT_TRUE(Boxes().empty());
         PressButton(*advancedDialog, "OK");
     }

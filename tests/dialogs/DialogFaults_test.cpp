@@ -2,6 +2,7 @@
 // goes, a restore the controller took but the tool could not finish reloads everything, and no tick runs inside
 // the dialogs' own loops.
 #include "tests/dialogs/DialogFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "app/config/DeviceConfiguration.h"
 #include "link/CommandCodes.h"
@@ -48,8 +49,8 @@ protected:
 
     void ExpectPollingBack()
     {
-        EXPECT_FALSE(frame->IsPollingPaused()) << "polling left paused";
-        EXPECT_TRUE(frame->IsTimerRunning());
+        EXPECT_FALSE(VandorFrameProbe(frame).IsPollingPaused()) << "polling left paused";
+        EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     }
 };
 
@@ -96,17 +97,17 @@ TEST_F(DialogFaultsTest, MenuEntriesBeforeAnyControllerWasReadDoNothing)
     ChannelConfiguration([](OutputMapping& dialog) { PressButton(dialog, "OK"); });
     EXPECT_FALSE(advancedDialog->IsShown());
     EXPECT_EQ(driver.shown, 0);
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
 }
 
 TEST_F(DialogFaultsTest, NoTickRunsInsideTheMappingDialog)
 {
     Connect();
-    ASSERT_TRUE(frame->IsTimerRunning());
+    ASSERT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     ChannelConfiguration([](OutputMapping& dialog) { PressButton(dialog, "CANCEL"); });
     EXPECT_EQ(driver.shown, 1);
     EXPECT_FALSE(driver.timerRanInside);
-    EXPECT_TRUE(frame->IsTimerRunning()) << "the timer runs again afterwards";
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning()) << "the timer runs again afterwards";
 }
 
 TEST_F(DialogFaultsTest, OkWithNothingSelectedStoresNothing)

@@ -1,5 +1,6 @@
 // The settings-dialog fixture: the mapping dialog's modal loop driven by a script, the extra settings by events.
 #include "tests/dialogs/DialogFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "app/wxCustomMenuButton.h"
 #include "panels/Advanced.h"
@@ -18,8 +19,8 @@ int MappingDriver::Enter(wxDialog* dialog)
         return wxID_NONE;
     ++shown;
     mapping->CallAfter([this, mapping] {
-        const VandorFrame* frame = frametest::app().GetMainFrame();
-        timerRanInside = frame && frame->IsTimerRunning();
+        VandorFrame* frame = frametest::app().GetMainFrame();
+        timerRanInside = frame && VandorFrameProbe(frame).IsTimerRunning();
         if (script)
             script(*mapping);
         if (mapping->IsModal())

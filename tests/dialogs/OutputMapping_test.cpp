@@ -1,6 +1,7 @@
 // The channel-mapping dialog: rows per product and stored assignment, the row states, and the whole road of a
 // new mapping from the dialog's OK to the controller.
 #include "tests/dialogs/DialogFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "app/config/DeviceConfiguration.h"
 #include "panels/OutputMapping.h"
@@ -81,8 +82,8 @@ protected:
     void ExpectDialogGoneAndPollingBack()
     {
         EXPECT_EQ(outputMappingDialog, nullptr);
-        EXPECT_FALSE(frame->IsPollingPaused());
-        EXPECT_TRUE(frame->IsTimerRunning());
+        EXPECT_FALSE(VandorFrameProbe(frame).IsPollingPaused());
+        EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
         EXPECT_FALSE(driver.timerRanInside) << "a tick could run inside the dialog's loop";
     }
 };
@@ -211,8 +212,8 @@ TEST_F(OutputMappingTest, NewMappingReachesTheControllerWithOutputsOffFirst)
         EXPECT_EQ(Model()->GetOutputAssignment(), chosen);
 
         // Panels of the new mapping, then every channel's default fuse, all before the posted change is handled.
-        EXPECT_EQ(frame->GetBrakePanel() != nullptr, chosen != 1);
-        EXPECT_EQ(frame->GetHornPanel() != nullptr, chosen != 0);
+        EXPECT_EQ(VandorFrameProbe(frame).GetBrakePanel() != nullptr, chosen != 1);
+        EXPECT_EQ(VandorFrameProbe(frame).GetHornPanel() != nullptr, chosen != 0);
         const auto codes = CodesSince(mark);
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 0xA3), 4) << "one fuse write per channel";
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x4C), 0) << "the settings go out when the event is handled";

@@ -1,5 +1,6 @@
 // The status banner's texts, thresholds and hysteresis.
 #include "tests/frame/FrameFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 namespace frametest {
 namespace {
@@ -50,8 +51,8 @@ TEST_F(BannerTest, FollowsTheThresholdsWithHysteresis)
     for (const BannerStep& step : steps) {
         SCOPED_TRACE(::testing::Message() << step.canbusMv << " mV CAN bus, " << step.batteryMv << " mV battery");
         Measure(step.canbusMv, step.batteryMv);
-        EXPECT_EQ(!frame->IsBannerHidden(), step.shown);
-        EXPECT_EQ(frame->GetStatusText().ToStdString(), step.text);
+        EXPECT_EQ(!VandorFrameProbe(frame).IsBannerHidden(), step.shown);
+        EXPECT_EQ(VandorFrameProbe(frame).GetStatusText().ToStdString(), step.text);
     }
 }
 
@@ -59,23 +60,23 @@ TEST_F(BannerTest, NotConnectedWinsWhateverTheVoltages)
 {
     Connect();
     Measure(2500, 12600);
-    ASSERT_TRUE(frame->IsBannerHidden());
+    ASSERT_TRUE(VandorFrameProbe(frame).IsBannerHidden());
     vucansim::Simulator::instance().unplug();
     Ticks(2);
-    EXPECT_FALSE(frame->IsBannerHidden());
-    EXPECT_EQ(frame->GetStatusText(), "Device not connected. Please connect the USB cable. ");
+    EXPECT_FALSE(VandorFrameProbe(frame).IsBannerHidden());
+    EXPECT_EQ(VandorFrameProbe(frame).GetStatusText(), "Device not connected. Please connect the USB cable. ");
 }
 
 TEST_F(BannerTest, ReflectsThePreviousTicksReadings)
 {
     Connect();
     Measure(2500, 12600);
-    ASSERT_TRUE(frame->IsBannerHidden());
+    ASSERT_TRUE(VandorFrameProbe(frame).IsBannerHidden());
     Device([](ControllerState& s) { s.adcMv[0] = 9000; });
     Tick(); // the banner still uses the old reading, then the refresh stores the new one
-    EXPECT_TRUE(frame->IsBannerHidden());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsBannerHidden());
     Tick();
-    EXPECT_EQ(frame->GetStatusText(), "Low battery voltage detected. (9.0V)");
+    EXPECT_EQ(VandorFrameProbe(frame).GetStatusText(), "Low battery voltage detected. (9.0V)");
 }
 
 TEST_F(BannerTest, IsTallEnoughForItsText)
@@ -83,9 +84,9 @@ TEST_F(BannerTest, IsTallEnoughForItsText)
     Device([](ControllerState& s) { s.adcMv[0] = 10500; });
     Connect();
     Ticks(3);
-    ASSERT_EQ(frame->GetStatusText(), "Low battery voltage detected. (10.5V)");
-    const wxWindow* text = frame->GetStatusBanner()->GetChildren().front();
-    EXPECT_GE(frame->GetStatusBanner()->GetSize().y, text->GetBestSize().y + 10) << "5 pixels above and below";
+    ASSERT_EQ(VandorFrameProbe(frame).GetStatusText(), "Low battery voltage detected. (10.5V)");
+    const wxWindow* text = VandorFrameProbe(frame).GetStatusBanner()->GetChildren().front();
+    EXPECT_GE(VandorFrameProbe(frame).GetStatusBanner()->GetSize().y, text->GetBestSize().y + 10) << "5 pixels above and below";
     EXPECT_EQ(text->GetSize().y, text->GetBestSize().y);
 }
 

@@ -1,5 +1,6 @@
 // The connection state machine tick by tick: connecting, losing and swapping controllers, read failures.
 #include "tests/frame/FrameFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "link/CommandCodes.h"
 #include "tests/sim/controller/CommandInjection.h"
@@ -32,25 +33,25 @@ TEST_F(ConnectionTest, FirstConnectionIdentifiesTheControllerAndShowsTheWindow)
 {
     EXPECT_FALSE(frame->IsShown());
     EXPECT_TRUE(splash->IsShown());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
 
     Tick();
 
     EXPECT_TRUE(frame->IsConnected());
-    EXPECT_EQ(frame->GetSerialNumber(), 123456u);
-    EXPECT_EQ(frame->GetSerialText(), "VU1 123 456");
+    EXPECT_EQ(VandorFrameProbe(frame).GetSerialNumber(), 123456u);
+    EXPECT_EQ(VandorFrameProbe(frame).GetSerialText(), "VU1 123 456");
     EXPECT_TRUE(frame->IsShown());
     EXPECT_FALSE(splash->IsShown());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_EQ(frame->GetTitle(), "QOR vuCAN Configuration Tool");
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Logged(), (std::vector<std::string>{"Successfully connected to device", "Serial number: VU1 123 456",
                                                   "Version details: 3 - 0.28 - 0.35 - 0.20"}));
     EXPECT_EQ(splash->statusText->GetLabel(), "Connecting...");
     // The standard product's header.
-    EXPECT_TRUE(frame->GetStandardHeader()->IsShown());
-    EXPECT_FALSE(frame->GetResellerHeader()->IsShown());
-    EXPECT_EQ(frame->GetStatusBanner()->GetBackgroundColour(), wxColour(255, 106, 33));
+    EXPECT_TRUE(VandorFrameProbe(frame).GetStandardHeader()->IsShown());
+    EXPECT_FALSE(VandorFrameProbe(frame).GetResellerHeader()->IsShown());
+    EXPECT_EQ(VandorFrameProbe(frame).GetStatusBanner()->GetBackgroundColour(), wxColour(255, 106, 33));
 }
 
 TEST_F(ConnectionTest, NoControllerLeavesTheSplashStatusEmptyAndLogsNothing)
@@ -63,8 +64,8 @@ TEST_F(ConnectionTest, NoControllerLeavesTheSplashStatusEmptyAndLogsNothing)
     EXPECT_TRUE(splash->IsShown());
     EXPECT_EQ(splash->statusText->GetLabel(), "");
     EXPECT_TRUE(Logged().empty());
-    EXPECT_EQ(frame->GetStatusText(), "Device not connected. Please connect the USB cable. ");
-    EXPECT_FALSE(frame->IsBannerHidden());
+    EXPECT_EQ(VandorFrameProbe(frame).GetStatusText(), "Device not connected. Please connect the USB cable. ");
+    EXPECT_FALSE(VandorFrameProbe(frame).IsBannerHidden());
 }
 
 TEST_F(ConnectionTest, TenFailedSerialReadsShowOneCommunicationBox)
@@ -72,17 +73,17 @@ TEST_F(ConnectionTest, TenFailedSerialReadsShowOneCommunicationBox)
     Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 0));
     Ticks(9);
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(frame->GetConnectFailureCount(), 9u);
+    EXPECT_EQ(VandorFrameProbe(frame).GetConnectFailureCount(), 9u);
     Tick();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].message, "Unable to communicate with device. If the problem persists, please send your "
                                   "log files to vuCAN support.");
     EXPECT_EQ(Boxes()[0].caption, "Error");
     EXPECT_FALSE(Boxes()[0].timerRunning) << "no tick may run while the box is up";
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     Ticks(20);
     EXPECT_EQ(Boxes().size(), 1u) << "the twentieth and thirtieth failures show no box";
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_FALSE(frame->IsConnected());
 
     int unableRecords = 0;
@@ -95,7 +96,7 @@ TEST_F(ConnectionTest, TenFailedSerialReadsShowOneCommunicationBox)
     Simulator::instance().setPresent(false);
     Ticks(3);
     EXPECT_EQ(CountLogged("Device disconnected."), 1);
-    EXPECT_EQ(frame->GetConnectFailureCount(), 0u);
+    EXPECT_EQ(VandorFrameProbe(frame).GetConnectFailureCount(), 0u);
 }
 
 struct EndlessCase {
@@ -118,12 +119,12 @@ TEST_P(EndlessStreamConnectionTest, EndsInTheCommunicationBox)
 
     EXPECT_LE(clock_.clock().nowMillis() - start, 10 * 502);
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_EQ(frame->GetConnectFailureCount(), 10u);
+    EXPECT_EQ(VandorFrameProbe(frame).GetConnectFailureCount(), 10u);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].message, "Unable to communicate with device. If the problem persists, please send your "
                                   "log files to vuCAN support.");
     EXPECT_TRUE(WasLogged("Error: Unable to read serial number: Timeout while receiving data"));
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,12 +151,12 @@ TEST_F(ConnectionTest, SwappedControllerIsReportedAndTheNewOneIdentified)
         EXPECT_TRUE(box.style & wxICON_ERROR);
         EXPECT_TRUE(box.timerRunning) << "the only boxes of a tick shown with the timer running";
     }
-    EXPECT_TRUE(frame->IsTimerRunning()) << "the timer keeps running around these two boxes";
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning()) << "the timer keeps running around these two boxes";
 
     Tick();
     EXPECT_TRUE(frame->IsConnected());
-    EXPECT_EQ(frame->GetSerialNumber(), 654321u);
-    EXPECT_EQ(frame->GetSerialText(), "VU2 654 321");
+    EXPECT_EQ(VandorFrameProbe(frame).GetSerialNumber(), 654321u);
+    EXPECT_EQ(VandorFrameProbe(frame).GetSerialText(), "VU2 654 321");
 }
 
 TEST_F(ConnectionTest, LostControllerIsDroppedAndReconnectedWhenBack)
@@ -175,7 +176,7 @@ TEST_F(ConnectionTest, LostControllerIsDroppedAndReconnectedWhenBack)
     EXPECT_EQ(diagnosticsDialog->GetFuseState(2), 0u) << "the fuse states are forgotten";
     Ticks(3);
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_EQ(frame->GetStatusText(), "Device not connected. Please connect the USB cable. ");
+    EXPECT_EQ(VandorFrameProbe(frame).GetStatusText(), "Device not connected. Please connect the USB cable. ");
 
     Simulator::instance().plugIn();
     Tick();
@@ -208,10 +209,10 @@ TEST_F(ConnectionTest, OnlyConsecutiveReadFailuresEndAConnection)
     for (int round = 0; round < 2; ++round) {
         Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 2));
         Ticks(2);
-        EXPECT_EQ(frame->GetReadFailureCount(), 2u);
+        EXPECT_EQ(VandorFrameProbe(frame).GetReadFailureCount(), 2u);
         Controller::instance().clearInjections();
         Tick();
-        EXPECT_EQ(frame->GetReadFailureCount(), 0u);
+        EXPECT_EQ(VandorFrameProbe(frame).GetReadFailureCount(), 0u);
         EXPECT_TRUE(frame->IsConnected());
     }
     // And a new connection starts counting afresh.
@@ -221,7 +222,7 @@ TEST_F(ConnectionTest, OnlyConsecutiveReadFailuresEndAConnection)
     Controller::instance().clearInjections();
     Tick();
     ASSERT_TRUE(frame->IsConnected());
-    EXPECT_EQ(frame->GetReadFailureCount(), 0u);
+    EXPECT_EQ(VandorFrameProbe(frame).GetReadFailureCount(), 0u);
     Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 2));
     Ticks(2);
     EXPECT_TRUE(frame->IsConnected());
@@ -272,7 +273,7 @@ TEST_F(ConnectionTest, UnreadableVersionsEndTheProgram)
     Controller::instance().inject(CommandInjection::errorReply(kVersions, 1, 1, 0));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_GE(app().exitRequests, 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].message.find(" Application will exit."), std::string::npos);
@@ -292,15 +293,15 @@ TEST_F(ConnectionTest, UnreadableProductIdOffersRecovery)
                                   "recovery now?\n\nVersions detected: 3 - 0.28 - 0.35 - 0.20");
     EXPECT_FALSE(Boxes()[0].timerRunning);
     // The update client holds the controller now: its dialog is up and the ticks have stopped.
-    EXPECT_NE(frame->GetUpdater()->GetDialog(), nullptr);
-    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_NE(VandorFrameProbe(frame).GetUpdater()->GetDialog(), nullptr);
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_FALSE(frame->IsEnabled());
     EXPECT_EQ(app().exitRequests, 0);
 
     Answer({wxID_NO});
     Tick();
     EXPECT_GE(app().exitRequests, 1);
-    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
 }
 
 TEST_F(ConnectionTest, SerialTextKeepsTheFirstAndLastThreeDigits)
@@ -309,8 +310,8 @@ TEST_F(ConnectionTest, SerialTextKeepsTheFirstAndLastThreeDigits)
     Device([](ControllerState& s) { s.setSerial({{200, 0x00, 0x00, 0x12, 0xD6, 0x87, 0x00, 0x00}}); });
     Tick();
     ASSERT_TRUE(frame->IsConnected());
-    EXPECT_EQ(frame->GetSerialNumber(), 1234567u);
-    EXPECT_EQ(frame->GetSerialText(), "VU200 123 567");
+    EXPECT_EQ(VandorFrameProbe(frame).GetSerialNumber(), 1234567u);
+    EXPECT_EQ(VandorFrameProbe(frame).GetSerialText(), "VU200 123 567");
 }
 
 // The hardware definition is read with the configuration's creation; its failure is not the tick's to handle and
@@ -341,7 +342,7 @@ TEST_F(ConnectionTest, UnreadableConfigurationEndsTheProgram)
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(frame->IsShown());
-    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_GE(app().exitRequests, 1);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "Warning");

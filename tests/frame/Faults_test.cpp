@@ -1,5 +1,6 @@
 // The controller's configuration fault codes, while connecting and while connected.
 #include "tests/frame/FrameFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "link/CommandCodes.h"
 #include "tests/sim/controller/CommandInjection.h"
@@ -74,7 +75,7 @@ void ExpectOutcome(const FaultCase& c, VandorFrame* frame, std::vector<Box>& box
         }
     }
     EXPECT_EQ(frame->IsConnected(), c.connectedAfter);
-    EXPECT_EQ(frame->IsTimerRunning(), c.timerRunningAfter);
+    EXPECT_EQ(VandorFrameProbe(frame).IsTimerRunning(), c.timerRunningAfter);
     EXPECT_EQ(app().exitRequests > 0, c.exits);
     EXPECT_EQ(Controller::instance().state().defaultRestores, c.defaultRestores);
 }
@@ -140,7 +141,7 @@ TEST_P(ConnectedFaultTest, ActsOnceAsTheFaultTableSays)
         EXPECT_EQ(CountLogged("Error: Configuration fault detected: " + std::to_string(c.code)), 0);
         Device([](ControllerState& s) { s.faultCode = 0; });
         Tick();
-        EXPECT_FALSE(frame->IsFaultHandled());
+        EXPECT_FALSE(VandorFrameProbe(frame).IsFaultHandled());
     }
 }
 
@@ -182,15 +183,15 @@ TEST_F(FaultTest, FaultsLetThroughWhileConnectingAreActedOnByTheFirstConnectedTi
         Tick();
         ASSERT_TRUE(frame->IsConnected());
         EXPECT_TRUE(Boxes().empty());
-        EXPECT_FALSE(frame->IsFaultHandled());
+        EXPECT_FALSE(VandorFrameProbe(frame).IsFaultHandled());
         EXPECT_EQ(CountLogged("Error: Configuration fault detected: " + std::to_string(c.code)), 1);
 
         Tick();
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Boxes()[0].message, c.box);
-        EXPECT_TRUE(frame->IsFaultHandled());
+        EXPECT_TRUE(VandorFrameProbe(frame).IsFaultHandled());
         EXPECT_TRUE(frame->IsConnected());
-        EXPECT_TRUE(frame->IsTimerRunning());
+        EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
         EXPECT_EQ(CountLogged("Error: Configuration fault detected: " + std::to_string(c.code)), 2);
 
         // Drop the connection for the next case.
@@ -255,7 +256,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectedStillRestartsTheTimer)
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_TRUE(WasLogged("Device disconnected"));
     EXPECT_EQ(app().exitRequests, 0);
 
@@ -271,7 +272,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectingStillRestartsTheTimer)
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_EQ(app().exitRequests, 0);
 }
 
@@ -280,7 +281,7 @@ TEST_F(FaultTest, FailedFaultCodeReadWhileConnectingDropsTheConnection)
     Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_TRUE(WasLogged("Device disconnected"));
     EXPECT_TRUE(Boxes().empty());
 }
@@ -291,7 +292,7 @@ TEST_F(FaultTest, FailedFaultCodeReadWhileConnectedDropsTheConnection)
     Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     Controller::instance().clearInjections();
     Tick();
     EXPECT_TRUE(frame->IsConnected());

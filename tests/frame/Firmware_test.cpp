@@ -1,5 +1,6 @@
 // The firmware-version check's verdicts and what the connection does with each.
 #include "tests/frame/FrameFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "link/CommandCodes.h"
 #include "tests/support/CaseName.h"
@@ -110,12 +111,12 @@ TEST_F(FirmwareTest, AcceptedUpdateHandsTheControllerToTheUpdateClient)
     Answer({wxID_YES});
     Tick();
     ASSERT_EQ(Boxes().size(), 1u);
-    ASSERT_NE(frame->GetUpdater()->GetDialog(), nullptr);
-    EXPECT_TRUE(frame->GetUpdater()->IsJobActive());
+    ASSERT_NE(VandorFrameProbe(frame).GetUpdater()->GetDialog(), nullptr);
+    EXPECT_TRUE(VandorFrameProbe(frame).GetUpdater()->IsJobActive());
     EXPECT_FALSE(frame->IsEnabled());
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_FALSE(frame->IsTimerRunning());
-    EXPECT_TRUE(frame->IsRestorePending());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsRestorePending());
     EXPECT_EQ(app().exitRequests, 0);
     EXPECT_EQ(frame->connectedDevice.GetPreviousConfiguration(), frame->connectedDevice.GetCurrentConfiguration());
 }
@@ -127,14 +128,14 @@ TEST_F(FirmwareTest, SavedConfigurationIsWrittenBackAfterAnUpdateEvenWhenTheFirs
     SetVersions(3, 0, 28, 0, 34, 0, 20);
     Answer({wxID_YES});
     Tick();
-    ASSERT_TRUE(frame->IsRestorePending());
+    ASSERT_TRUE(VandorFrameProbe(frame).IsRestorePending());
 
     // The controller comes back with new firmware; the first identification fails at the fault code.
     SetVersions(3, 0, 28, 0, 35, 0, 20);
     vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
     Tick();
     ASSERT_FALSE(frame->IsConnected());
-    EXPECT_TRUE(frame->IsRestorePending());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsRestorePending());
     vucansim::Controller::instance().clearInjections();
 
     ClearRecords();
@@ -143,7 +144,7 @@ TEST_F(FirmwareTest, SavedConfigurationIsWrittenBackAfterAnUpdateEvenWhenTheFirs
     EXPECT_TRUE(frame->IsConnected());
     EXPECT_TRUE(WasLogged("Restoring previous configuration."));
     EXPECT_GT(Requests(kSetFilters), writesBefore);
-    EXPECT_FALSE(frame->IsRestorePending());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsRestorePending());
 }
 
 TEST_F(FirmwareTest, UnchangedVersionsAfterAnUpdateWriteNothingBack)
@@ -151,11 +152,11 @@ TEST_F(FirmwareTest, UnchangedVersionsAfterAnUpdateWriteNothingBack)
     SetVersions(3, 0, 28, 0, 34, 0, 20);
     Answer({wxID_YES, wxID_NO});
     Tick();
-    ASSERT_TRUE(frame->IsRestorePending());
+    ASSERT_TRUE(VandorFrameProbe(frame).IsRestorePending());
     ClearRecords();
     Tick(); // same old firmware: offered again, declined
     EXPECT_FALSE(WasLogged("Restoring previous configuration."));
-    EXPECT_FALSE(frame->IsRestorePending());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsRestorePending());
 }
 
 TEST_F(FirmwareTest, FailedWriteBackRestoresDefaultsAndConnectsAgain)
@@ -169,7 +170,7 @@ TEST_F(FirmwareTest, FailedWriteBackRestoresDefaultsAndConnectsAgain)
     ClearRecords();
     Tick();
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].message, "Unable to restore previous settings after update. Please reconfigure your "
                                   "settings manually.");

@@ -1,5 +1,6 @@
 // Runs the window tests of a suite inside a toolkit session with the test application object.
 #include "tests/frame/FrameFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/support/TestMain.h"
 
 #include <wx/msgdlg.h>
@@ -26,8 +27,8 @@ BoxAnswerer& boxAnswerer()
 
 void BoxAnswerer::note(Box& box, wxMessageDialogBase&)
 {
-    const VandorFrame* frame = app().GetMainFrame();
-    box.timerRunning = frame && frame->IsTimerRunning();
+    VandorFrame* frame = app().GetMainFrame();
+    box.timerRunning = frame && VandorFrameProbe(frame).IsTimerRunning();
 }
 
 } // namespace frametest

@@ -1,6 +1,7 @@
 // The main window's own operations: settings writes, About box, header per product, log upload, and the
 // application's last-chance exception handling.
 #include "tests/frame/FrameFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
@@ -162,10 +163,10 @@ TEST_F(FrameOperationsTest, ResellerProductGetsItsHeaderAndLosesTheChannelMappin
 {
     UseProduct(4);
     Connect();
-    EXPECT_FALSE(frame->GetStandardHeader()->IsShown());
-    EXPECT_TRUE(frame->GetResellerHeader()->IsShown());
-    EXPECT_EQ(frame->GetStatusBanner()->GetBackgroundColour(), wxColour(255, 242, 0));
-    EXPECT_EQ(frame->GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+    EXPECT_FALSE(VandorFrameProbe(frame).GetStandardHeader()->IsShown());
+    EXPECT_TRUE(VandorFrameProbe(frame).GetResellerHeader()->IsShown());
+    EXPECT_EQ(VandorFrameProbe(frame).GetStatusBanner()->GetBackgroundColour(), wxColour(255, 242, 0));
+    EXPECT_EQ(VandorFrameProbe(frame).GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
     EXPECT_NE(frame->AboutText().Find(wxString::FromUTF8("Customized for\nVESTOR Torvik\u2122 Accessory Manager\n"
                                                          "www.vestor-moto.com/torvik")),
               wxNOT_FOUND);
@@ -176,15 +177,15 @@ TEST_F(FrameOperationsTest, ResellerProductGetsItsHeaderAndLosesTheChannelMappin
     Tick(); // a different serial: dropped
     Tick(); // identified
     ASSERT_TRUE(frame->IsConnected());
-    EXPECT_TRUE(frame->GetStandardHeader()->IsShown());
-    EXPECT_FALSE(frame->GetResellerHeader()->IsShown());
-    EXPECT_EQ(frame->GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
-    EXPECT_EQ(frame->GetPopupMenu().GetMenuItemCount(), 4u);
+    EXPECT_TRUE(VandorFrameProbe(frame).GetStandardHeader()->IsShown());
+    EXPECT_FALSE(VandorFrameProbe(frame).GetResellerHeader()->IsShown());
+    EXPECT_EQ(VandorFrameProbe(frame).GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+    EXPECT_EQ(VandorFrameProbe(frame).GetPopupMenu().GetMenuItemCount(), 4u);
 }
 
 TEST_F(FrameOperationsTest, MenuHasItsFiveEntries)
 {
-    const wxMenu& menu = frame->GetPopupMenu();
+    const wxMenu& menu = VandorFrameProbe(frame).GetPopupMenu();
     ASSERT_EQ(menu.GetMenuItemCount(), 5u);
     const char* labels[] = {"Diagnostics", "Extra settings", "Channel Configuration", "Upload logs", "About"};
     for (size_t i = 0; i < 5; ++i)

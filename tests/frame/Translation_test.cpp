@@ -1,6 +1,7 @@
 // With the German catalogs loaded, captions and the looked-up box texts follow the language; log records, the
 // banner and the as-written box texts do not.
 #include "tests/frame/FrameFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "platform/Catalogs.h"
 
@@ -51,7 +52,7 @@ TEST_F(TranslationTest, CaptionsAndFormatTextsAreLookedUpTheRestIsUsedAsWritten)
 
     vucansim::Simulator::instance().unplug();
     Ticks(2);
-    EXPECT_EQ(frame->GetStatusText(), "Device not connected. Please connect the USB cable. ");
+    EXPECT_EQ(VandorFrameProbe(frame).GetStatusText(), "Device not connected. Please connect the USB cable. ");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The accessory panel (switch and time-out) and the horn panel (switch) into the model and the records.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 
 namespace paneltest {
@@ -17,7 +18,7 @@ protected:
             c.SetAccessoryEnabled(enabled);
             c.SetAccessoryTimeout(seconds);
         });
-        panel = frame->GetAccessoryPanel();
+        panel = VandorFrameProbe(frame).GetAccessoryPanel();
         ASSERT_NE(panel, nullptr);
         posts_ = 0;
     }
@@ -129,7 +130,7 @@ class HornTest : public PanelTest {};
 TEST_F(HornTest, TheSwitchWritesTheHornRecordOncePerClick)
 {
     ConnectWithAssignment(2);
-    HornPanel* panel = frame->GetHornPanel();
+    HornPanel* panel = VandorFrameProbe(frame).GetHornPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetEnableToggle()->GetValue(), Config().GetHornEnabled());
     EXPECT_EQ(panel->GetFuseMenuSelector(), 1);

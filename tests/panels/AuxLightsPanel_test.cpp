@@ -1,4 +1,5 @@
 // The auxiliary-lights panel: levels, options and 3-wire mode into the model and the controller's records.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 
 #include "tests/sim/controller/Controller.h"
@@ -23,7 +24,7 @@ protected:
             c.SetStrobeOnFlashToPass(0, false);
             c.SetInverseHazardFlashing(0, false);
         });
-        panel = frame->GetAuxLightsPanel();
+        panel = VandorFrameProbe(frame).GetAuxLightsPanel();
         ASSERT_NE(panel, nullptr);
     }
     AuxLightsPanel* panel = nullptr;
@@ -113,7 +114,7 @@ TEST_F(AuxLightsTest, ABrightnessChangeSendsOneFrameComputedByHand)
         c.SetBrightness(0, BRIGHTNESS_LOW_BEAM_DAY, 0);
         c.SetBrightness(0, BRIGHTNESS_LOW_BEAM_NIGHT, 20);
     });
-    panel = frame->GetAuxLightsPanel();
+    panel = VandorFrameProbe(frame).GetAuxLightsPanel();
     MarkFrames();
     Slide(panel->GetLevel(AuxLightsPanel::LOW_DAY).slider, 7);
     ApplyPosted();
@@ -179,7 +180,7 @@ TEST_P(ThreeWireTest, ThreeWireModelsOfferTheModeAndExplainIt)
 {
     UseProduct(GetParam());
     ConnectWithAssignment(0);
-    AuxLightsPanel* panel = frame->GetAuxLightsPanel();
+    AuxLightsPanel* panel = VandorFrameProbe(frame).GetAuxLightsPanel();
     ASSERT_NE(panel->GetThreeWireToggle(), nullptr);
     EXPECT_EQ(panel->GetThreeWireToggle()->GetValue(), Config().GetThreeWireMode(0));
 

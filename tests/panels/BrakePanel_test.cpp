@@ -1,4 +1,5 @@
 // The brake panel: the pushed and pulled sliders, the equal-levels rule, the mode buttons and the hint line.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 
 namespace paneltest {
@@ -20,7 +21,7 @@ protected:
             c.SetBrakeFlashingMode(mode);
             c.SetBrakeFlashSpeedThreshold(threshold);
         });
-        panel = frame->GetBrakePanel();
+        panel = VandorFrameProbe(frame).GetBrakePanel();
         ASSERT_NE(panel, nullptr);
         posts_ = 0;
     }
@@ -196,7 +197,7 @@ TEST_F(BrakeTest, AModeChoiceSurvivesAReconnect)
     Ticks(4);
     vucansim::Simulator::instance().plugIn();
     Connect();
-    panel = frame->GetBrakePanel();
+    panel = VandorFrameProbe(frame).GetBrakePanel();
     EXPECT_EQ(SelectedMode(), 4);
     EXPECT_EQ(Config().GetBrakeFlashingMode(), BRAKE_FLASH_CALIFORNIA_EMERGENCY_STOP);
 }

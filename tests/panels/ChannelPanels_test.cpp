@@ -1,5 +1,6 @@
 // The main window's panel set per output assignment, fuse labels read from the controller, fuse writes with
 // their exact frames, default ratings, and the fuse warnings that follow the fuse states.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 
 #include "app/wxCustomMenuButton.h"
@@ -22,7 +23,7 @@ using qorcode::cmd::kResetFuses;
 std::vector<PanelBase*> ListedPanels(VandorFrame* frame)
 {
     std::vector<PanelBase*> panels;
-    for (wxSizerItem* item : frame->GetPanelList()->GetSizer()->GetChildren())
+    for (wxSizerItem* item : VandorFrameProbe(frame).GetPanelList()->GetSizer()->GetChildren())
         panels.push_back(dynamic_cast<PanelBase*>(item->GetWindow()));
     return panels;
 }
@@ -73,8 +74,8 @@ TEST_P(PanelSetTest, BuildsThePanelsOfTheAssignmentWithTheirChannelsRatings)
         EXPECT_EQ(panels[i]->GetFuseLabel(), FuseLabel(c.labelAmps[i])) << "panel " << i;
         EXPECT_FALSE(panels[i]->IsFuseWarningShown());
     }
-    EXPECT_EQ(frame->GetBrakePanel() != nullptr, c.assignment != 1);
-    EXPECT_EQ(frame->GetHornPanel() != nullptr, c.assignment != 0);
+    EXPECT_EQ(VandorFrameProbe(frame).GetBrakePanel() != nullptr, c.assignment != 1);
+    EXPECT_EQ(VandorFrameProbe(frame).GetHornPanel() != nullptr, c.assignment != 0);
 }
 
 
@@ -98,7 +99,7 @@ TEST_P(FuseLabelTest, LabelsTheRatingReadFromTheController)
 {
     Device([](vucansim::ControllerState& s) { s.fuses[0].ratingMa = GetParam().milliamps; });
     ConnectWithAssignment(0);
-    EXPECT_EQ(frame->GetAuxLightsPanel()->GetFuseLabel(), GetParam().label);
+    EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel(), GetParam().label);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratings, FuseLabelTest,
@@ -118,9 +119,9 @@ TEST_F(PanelTest, AFuseReadThatFailsLogsAndLabelsTheFallback)
     // Both tries of channel 0's read get the error reply; the other channels answer.
     vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kFuseParameters, 5, 1, 2));
     frame->BuildChannelPanels();
-    EXPECT_EQ(frame->GetAuxLightsPanel()->GetFuseLabel(), "Fuse: 2 Amps");
-    EXPECT_EQ(frame->GetBrakePanel()->GetFuseLabel(), "Fuse: 10 Amps");
-    EXPECT_EQ(frame->GetAccessoryPanel()->GetFuseLabel(), "Fuse: 10 Amps");
+    EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel(), "Fuse: 2 Amps");
+    EXPECT_EQ(VandorFrameProbe(frame).GetBrakePanel()->GetFuseLabel(), "Fuse: 10 Amps");
+    EXPECT_EQ(VandorFrameProbe(frame).GetAccessoryPanel()->GetFuseLabel(), "Fuse: 10 Amps");
     int errors = 0;
     for (const std::string& line : Logged())
         errors += line.rfind("Error: ", 0) == 0 ? 1 : 0;
@@ -172,13 +173,13 @@ TEST_F(PanelTest, RolesWithoutChannelsAndAnUnconnectedWindowWriteNothing)
 TEST_F(PanelTest, AChannelsRatingAfterAFuseChoiceSurvivesAReconnect)
 {
     ConnectWithAssignment(2);
-    ChooseMenuItem(frame->GetHornPanel(), PanelBase::ID_FUSE[8]); // 20 A
+    ChooseMenuItem(VandorFrameProbe(frame).GetHornPanel(), PanelBase::ID_FUSE[8]); // 20 A
     EXPECT_EQ(vucansim::Controller::instance().state().fuses[0].ratingMa, 20000u);
     vucansim::Simulator::instance().unplug();
     Ticks(4);
     vucansim::Simulator::instance().plugIn();
     Connect();
-    EXPECT_EQ(frame->GetHornPanel()->GetFuseLabel(), "Fuse: 20 Amps");
+    EXPECT_EQ(VandorFrameProbe(frame).GetHornPanel()->GetFuseLabel(), "Fuse: 20 Amps");
 }
 
 struct DefaultsCase {
@@ -227,13 +228,13 @@ TEST_F(PanelTest, AFuseWarningShowsWhileTrippedAndLogsEachTrip)
     ClearRecords();
     Device([](vucansim::ControllerState& s) { s.fuses[1].state = 1; });
     Ticks(3);
-    EXPECT_TRUE(frame->GetAuxLightsPanel()->IsFuseWarningShown());
-    EXPECT_FALSE(frame->GetBrakePanel()->IsFuseWarningShown());
+    EXPECT_TRUE(VandorFrameProbe(frame).GetAuxLightsPanel()->IsFuseWarningShown());
+    EXPECT_FALSE(VandorFrameProbe(frame).GetBrakePanel()->IsFuseWarningShown());
     EXPECT_EQ(CountLogged("Channel 1 and/or 2 fused (Aux lights)."), 1);
 
     Device([](vucansim::ControllerState& s) { s.fuses[1].state = 0; });
     Tick();
-    EXPECT_FALSE(frame->GetAuxLightsPanel()->IsFuseWarningShown());
+    EXPECT_FALSE(VandorFrameProbe(frame).GetAuxLightsPanel()->IsFuseWarningShown());
     Device([](vucansim::ControllerState& s) { s.fuses[1].state = 1; });
     Tick();
     EXPECT_EQ(CountLogged("Channel 1 and/or 2 fused (Aux lights)."), 2);
@@ -282,11 +283,11 @@ TEST_F(PanelTest, RefreshBrakeModeHintFollowsTheSpeedThreshold)
     });
     Config().SetBrakeFlashSpeedThreshold(25);
     frame->RefreshBrakeModeHint();
-    EXPECT_EQ(frame->GetBrakePanel()->GetHint()->GetLabel(), "Brake light will only flash above 25 km/h");
+    EXPECT_EQ(VandorFrameProbe(frame).GetBrakePanel()->GetHint()->GetLabel(), "Brake light will only flash above 25 km/h");
 
     // Without a brake panel there is nothing to refresh.
     Reconfigure([](DevConfig::DeviceConfiguration& c) { c.SetOutputAssignment(ASSIGN_HORN_ACCESSORY_LIGHTS_LIGHTS); });
-    ASSERT_EQ(frame->GetBrakePanel(), nullptr);
+    ASSERT_EQ(VandorFrameProbe(frame).GetBrakePanel(), nullptr);
     frame->RefreshBrakeModeHint();
 }
 
@@ -328,9 +329,9 @@ TEST_F(PanelTest, AResellerProductGetsItsLookAndDefaultsAndItsOwnPanels)
         roles.push_back(panel ? panel->GetRoleId() : 0);
     EXPECT_EQ(roles, (std::vector<long>{VandorFrame::ID_VESTORAUXLIGHTS1PANEL, VandorFrame::ID_VESTORAUXLIGHTS2PANEL,
                                         VandorFrame::ID_VESTORHORNPANEL, VandorFrame::ID_VESTORBRAKEPANEL}));
-    EXPECT_TRUE(frame->GetResellerHeader()->IsShown());
-    EXPECT_FALSE(frame->GetStandardHeader()->IsShown());
-    EXPECT_EQ(frame->GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+    EXPECT_TRUE(VandorFrameProbe(frame).GetResellerHeader()->IsShown());
+    EXPECT_FALSE(VandorFrameProbe(frame).GetStandardHeader()->IsShown());
+    EXPECT_EQ(VandorFrameProbe(frame).GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
     // The standard roles have no channels on a reseller product.
     const unsigned before = Requests(kResetFuses);
     frame->SetChannelFuse(VandorFrame::ID_AUXLIGHTSPANEL, 10);

@@ -1,4 +1,5 @@
 // What a panel holds before its values are shown, and failure texts that must reach the log as they are.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 
 #include "app/wxCustomMenuButton.h"
@@ -11,7 +12,7 @@ namespace {
 TEST_F(PanelTest, BeforeSetValuesTheFuseButtonOpensNoMenu)
 {
     ConnectWithAssignment(0);
-    auto* panel = new HornPanel(frame->GetPanelList(), VandorFrame::ID_HORNPANEL, wxDefaultPosition, wxDefaultSize);
+    auto* panel = new HornPanel(VandorFrameProbe(frame).GetPanelList(), VandorFrame::ID_HORNPANEL, wxDefaultPosition, wxDefaultSize);
     // Stop before a popup that would wait for the user.
     ASSERT_NE(panel->GetFuseMenuSelector(), 0);
     ASSERT_NE(panel->GetFuseMenuSelector(), 1);
@@ -31,7 +32,7 @@ TEST_F(PanelTest, ABrakePanelStartsWithItsModesOffered)
     Config().SetBrightness(0, BRIGHTNESS_TAIL, 0);
     Config().SetBrightness(0, BRIGHTNESS_BRAKE, 100);
     Config().SetBrakeFlashingMode(BRAKE_FLASH_CALIFORNIA);
-    auto* panel = new BrakePanel(frame->GetPanelList(), VandorFrame::ID_BRAKEPANEL, wxDefaultPosition, wxDefaultSize);
+    auto* panel = new BrakePanel(VandorFrameProbe(frame).GetPanelList(), VandorFrame::ID_BRAKEPANEL, wxDefaultPosition, wxDefaultSize);
     EXPECT_TRUE(panel->GetModes().ModesEnabled());
     // The rear level raised to the brake level greys the offered modes and stores mode 0.
     Slide(panel->GetTailRow().slider, 10);
@@ -50,7 +51,7 @@ TEST_F(PanelTest, AFuseReadFailureIsLoggedAsItsText)
     for (const std::string& line : Logged())
         quoted += line.find("USB 100% gone %s %d") != std::string::npos ? 1 : 0;
     EXPECT_EQ(quoted, 4); // one record per channel
-    EXPECT_EQ(frame->GetAuxLightsPanel()->GetFuseLabel(), "Fuse: 2 Amps");
+    EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel(), "Fuse: 2 Amps");
 }
 
 } // namespace

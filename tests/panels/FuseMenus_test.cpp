@@ -1,5 +1,6 @@
 // The fuse menus and fuse button of every panel, the refused fuse write, and the popups and boxes that must
 // hold the connection timer so that no tick rebuilds the panels under them.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 
 #include "app/wxCustomMenuButton.h"
@@ -27,7 +28,7 @@ std::vector<std::string> ItemTexts(wxMenu& menu)
 TEST_F(PanelTest, TheSmallAndLargeMenusOfferTheirRatings)
 {
     ConnectWithAssignment(0);
-    PanelBase* panel = frame->GetBrakePanel();
+    PanelBase* panel = VandorFrameProbe(frame).GetBrakePanel();
     EXPECT_EQ(ItemTexts(panel->GetFuseMenu(0)), (std::vector<std::string>{"1 Amp", "2 Amps", "3 Amps", "4 Amps"}));
     EXPECT_EQ(ItemTexts(panel->GetFuseMenu(1)),
               (std::vector<std::string>{"1 Amp", "2 Amps", "3 Amps", "4 Amps", "5 Amps", "7.5 Amps", "10 Amps",
@@ -50,7 +51,7 @@ class FuseChoiceTest : public PanelTest, public ::testing::WithParamInterface<Ch
 TEST_P(FuseChoiceTest, AChoiceLabelsTheButtonAndWritesTheChannel)
 {
     ConnectWithAssignment(3);
-    PanelBase* lights = frame->GetAuxLightsPanel(); // channel 0 under assignment 3
+    PanelBase* lights = VandorFrameProbe(frame).GetAuxLightsPanel(); // channel 0 under assignment 3
     ChooseMenuItem(lights, PanelBase::ID_FUSE[GetParam().item]);
     EXPECT_EQ(lights->GetFuseLabel(), GetParam().label);
     const auto state = vucansim::Controller::instance().state();
@@ -72,8 +73,8 @@ TEST_F(PanelTest, AChoiceWithoutAControllerOnlyChangesTheLabel)
     Ticks(4);
     ASSERT_FALSE(frame->IsConnected());
     const unsigned before = Requests(kResetFuses);
-    ChooseMenuItem(frame->GetAccessoryPanel(), PanelBase::ID_FUSE[2]);
-    EXPECT_EQ(frame->GetAccessoryPanel()->GetFuseLabel(), "Fuse: 3 Amps");
+    ChooseMenuItem(VandorFrameProbe(frame).GetAccessoryPanel(), PanelBase::ID_FUSE[2]);
+    EXPECT_EQ(VandorFrameProbe(frame).GetAccessoryPanel()->GetFuseLabel(), "Fuse: 3 Amps");
     EXPECT_EQ(Requests(kResetFuses), before);
 }
 
@@ -81,7 +82,7 @@ TEST_F(PanelTest, ARefusedFuseWritePutsThePreviousLabelBackAndSaysSo)
 {
     Device([](vucansim::ControllerState& s) { s.fuses[2].ratingMa = 3000; });
     ConnectWithAssignment(0);
-    PanelBase* brake = frame->GetBrakePanel();
+    PanelBase* brake = VandorFrameProbe(frame).GetBrakePanel();
     ASSERT_EQ(brake->GetFuseLabel(), "Fuse: 3 Amps");
     ClearRecords();
     // The lower threshold is refused on the first try and on the resend.
@@ -96,7 +97,7 @@ TEST_F(PanelTest, ARefusedFuseWritePutsThePreviousLabelBackAndSaysSo)
     EXPECT_EQ(Boxes()[0].caption, "Warning");
     EXPECT_TRUE(Boxes()[0].style & wxICON_ERROR);
     EXPECT_FALSE(Boxes()[0].timerRunning);
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     // The failure went on to the application's last-chance handler, which logs it and carries on.
     bool reported = false;
     for (const std::string& line : Logged())
@@ -138,22 +139,22 @@ protected:
 TEST_F(PopupTest, TheFuseButtonOpensTheMenuOfItsSelectorWithTheTimerHeld)
 {
     ConnectWithAssignment(0);
-    for (PanelBase* panel : {static_cast<PanelBase*>(frame->GetAuxLightsPanel()),
-                             static_cast<PanelBase*>(frame->GetBrakePanel())}) {
+    for (PanelBase* panel : {static_cast<PanelBase*>(VandorFrameProbe(frame).GetAuxLightsPanel()),
+                             static_cast<PanelBase*>(VandorFrameProbe(frame).GetBrakePanel())}) {
         bool timerRan = true;
         const bool shown = WhilePopupIsUp(
-            panel, [&] { ReleaseOverFuseButton(panel); }, [&] { timerRan = frame->IsTimerRunning(); });
+            panel, [&] { ReleaseOverFuseButton(panel); }, [&] { timerRan = VandorFrameProbe(frame).IsTimerRunning(); });
         ASSERT_TRUE(shown);
         EXPECT_EQ(openedMenu, &panel->GetFuseMenu(panel->GetFuseMenuSelector()));
         EXPECT_FALSE(timerRan) << "a tick could rebuild the panel while its menu is up";
-        EXPECT_TRUE(frame->IsTimerRunning());
+        EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     }
 }
 
 TEST_F(PopupTest, TheInfoButtonOpensTheInfoMenuWithTheTimerHeld)
 {
     ConnectWithAssignment(1);
-    PanelBase* horn = frame->GetHornPanel();
+    PanelBase* horn = VandorFrameProbe(frame).GetHornPanel();
     bool timerRan = true;
     const bool shown = WhilePopupIsUp(
         horn,
@@ -162,17 +163,17 @@ TEST_F(PopupTest, TheInfoButtonOpensTheInfoMenuWithTheTimerHeld)
             click.SetEventObject(horn->GetInfoButton());
             horn->GetInfoButton()->HandleWindowEvent(click);
         },
-        [&] { timerRan = frame->IsTimerRunning(); });
+        [&] { timerRan = VandorFrameProbe(frame).IsTimerRunning(); });
     ASSERT_TRUE(shown);
     EXPECT_EQ(openedMenu, &horn->GetInfoMenu());
     EXPECT_FALSE(timerRan);
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
 }
 
 TEST_F(PopupTest, AReleaseOffTheButtonOrAnUnknownSelectorOpensNothing)
 {
     ConnectWithAssignment(0);
-    PanelBase* panel = frame->GetAccessoryPanel();
+    PanelBase* panel = VandorFrameProbe(frame).GetAccessoryPanel();
     bool opened = false;
     panel->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& event) {
         opened = true;
@@ -185,10 +186,10 @@ TEST_F(PopupTest, AReleaseOffTheButtonOrAnUnknownSelectorOpensNothing)
     panel->GetFuseButton()->HandleWindowEvent(release);
     EXPECT_FALSE(opened);
 
-    frame->GetAccessoryPanel()->SetValues(3, true, 7);
+    VandorFrameProbe(frame).GetAccessoryPanel()->SetValues(3, true, 7);
     ReleaseOverFuseButton(panel);
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
 }
 
 } // namespace

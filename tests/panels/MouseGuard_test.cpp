@@ -1,4 +1,5 @@
 // The guard of the toggle handlers against a held left button, with real button presses on the display.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 #include "tests/panels/XInput.h"
 
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(MouseGuardTest, AToggleEventWhileTheButtonIsHeldWritesNothing)
 {
-    wxBitmapToggleButton* toggle = frame->GetAuxLightsPanel()->GetOptionToggle(0);
+    wxBitmapToggleButton* toggle = VandorFrameProbe(frame).GetAuxLightsPanel()->GetOptionToggle(0);
     x.LeftButton(true);
     ASSERT_TRUE(PumpUntil([] { return wxGetMouseState().LeftIsDown(); }));
     Toggle(toggle, true);
@@ -49,7 +50,7 @@ TEST_F(MouseGuardTest, AToggleEventWhileTheButtonIsHeldWritesNothing)
 
 TEST_F(MouseGuardTest, ARealClickOnAToggleGetsThrough)
 {
-    wxBitmapToggleButton* toggle = frame->GetAuxLightsPanel()->GetOptionToggle(0);
+    wxBitmapToggleButton* toggle = VandorFrameProbe(frame).GetAuxLightsPanel()->GetOptionToggle(0);
     frame->Raise();
     // A real event loop until the click's toggle event arrives; the timer only ends a run that went wrong.
     wxGUIEventLoop loop;

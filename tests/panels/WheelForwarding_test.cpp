@@ -1,4 +1,5 @@
 // The mouse wheel over a panel's slider scrolls the list of panels and leaves the slider alone.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 
 #include <wx/scrolwin.h>
@@ -12,10 +13,10 @@ TEST_F(PanelTest, TheWheelOverASliderScrollsTheListInstead)
     // A window lower than its panels, so the list has somewhere to scroll.
     frame->SetSize(wxSize(965, 420));
     frame->Layout();
-    wxScrolledWindow* list = frame->GetPanelList();
-    std::vector<wxSlider*> sliders = {frame->GetAuxLightsPanel()->GetLevel(AuxLightsPanel::HIGH_DAY).slider,
-                                      frame->GetBrakePanel()->GetTailRow().slider,
-                                      frame->GetAccessoryPanel()->GetTimeoutRow().slider};
+    wxScrolledWindow* list = VandorFrameProbe(frame).GetPanelList();
+    std::vector<wxSlider*> sliders = {VandorFrameProbe(frame).GetAuxLightsPanel()->GetLevel(AuxLightsPanel::HIGH_DAY).slider,
+                                      VandorFrameProbe(frame).GetBrakePanel()->GetTailRow().slider,
+                                      VandorFrameProbe(frame).GetAccessoryPanel()->GetTimeoutRow().slider};
     for (wxSlider* slider : sliders) {
         list->Scroll(0, 0);
         const int value = slider->GetValue();
@@ -38,8 +39,8 @@ TEST_F(PanelTest, TheWheelOverTheHeaderOrBannerScrollsTheList)
     ConnectWithAssignment(2);
     frame->SetSize(wxSize(965, 420));
     frame->Layout();
-    wxScrolledWindow* list = frame->GetPanelList();
-    for (wxWindow* under : std::vector<wxWindow*>{frame->GetStandardHeader(), frame->GetStatusBanner()}) {
+    wxScrolledWindow* list = VandorFrameProbe(frame).GetPanelList();
+    for (wxWindow* under : std::vector<wxWindow*>{VandorFrameProbe(frame).GetStandardHeader(), VandorFrameProbe(frame).GetStatusBanner()}) {
         list->Scroll(0, 0);
         wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
         wheel.SetEventObject(under);

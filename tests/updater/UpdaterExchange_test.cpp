@@ -1,6 +1,7 @@
 // Whole exchanges through the update client: the check in the controller's three states, a full update with
 // bootloader start, image, datapack and a named file, and the recovery of a controller without a valid
 // application, each against the loopback HTTPS server and the simulated controller with its bootloader.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/sim/Simulator.h"
 #include "tests/sim/controller/Bootloader.h"
 #include "tests/sim/controller/Controller.h"
@@ -153,7 +154,7 @@ TEST_F(UpdaterExchangeTest, FullUpdateFlashesTheImageAndWritesTheFiles)
 
     ClickDialogButton(wxID_OK);
     EXPECT_TRUE(frame->IsEnabled());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     ClearRecords();
     Connect();
     EXPECT_TRUE(WasLogged("Restoring previous configuration."));
@@ -208,7 +209,7 @@ TEST_F(UpdaterExchangeTest, RecoveryOfAControllerThatReportsAnInternalFault)
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "Device recovery");
     ASSERT_TRUE(updater->IsJobActive());
-    EXPECT_FALSE(frame->IsRestorePending()); // nothing to write back after a recovery
+    EXPECT_FALSE(VandorFrameProbe(frame).IsRestorePending()); // nothing to write back after a recovery
     WaitForJobs();
     EXPECT_TRUE(server->requests().at(0).request.update_request().has_serial_number());
 

@@ -1,4 +1,5 @@
 // What the user sees when a check or an update fails, and the faults of the update client's dialog handling.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/sim/Simulator.h"
 #include "tests/sim/controller/Controller.h"
 #include "tests/updater/UpdaterFixture.h"
@@ -25,7 +26,7 @@ protected:
     {
         EXPECT_EQ(Dialog(), nullptr);
         EXPECT_TRUE(frame->IsEnabled());
-        EXPECT_TRUE(frame->IsTimerRunning());
+        EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     }
 };
 
@@ -166,13 +167,13 @@ TEST_F(UpdaterFailureTest, DialogCloseIsRefusedWhileAJobHoldsTheController)
     EXPECT_FALSE(dialog->Close()); // as a window manager's Alt+F4 would
     EXPECT_EQ(Dialog(), dialog);
     EXPECT_FALSE(frame->IsEnabled());
-    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
 
     // A "mybutton://0" link acting as Cancel is refused as well.
     FollowLink("mybutton://0");
     frametest::app().ProcessPendingEvents();
     EXPECT_EQ(Dialog(), dialog);
-    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
 
     server.reset(); // the stalled reply ends with the connection: the check fails
     WaitForJobs();

@@ -1,4 +1,5 @@
 // The updater fixture: environment, server, worker, and the pump for the jobs' results.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "update/ui/CHtmlDialog.h"
 
@@ -24,7 +25,7 @@ void UpdaterTest::SetUp()
     if (!frametest::app().HasWorker())
         frametest::app().StartWorker();
     CRPCFuture::s_sessionCookie.clear();
-    updater = frame->GetUpdater();
+    updater = VandorFrameProbe(frame).GetUpdater();
 }
 
 void UpdaterTest::TearDown()

@@ -1,6 +1,7 @@
 // The update client in the real main window against the loopback HTTPS server and the simulated controller:
 // the check and its pages, the update started from the offer, the main window given back, failures and faults.
 #include "app/config/DeviceConfiguration.h"
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/sim/controller/Controller.h"
 #include "tests/updater/UpdaterFixture.h"
 #include "update/ui/CHtmlDialog.h"
@@ -31,7 +32,7 @@ TEST_F(UpdaterFlowTest, CheckSendsTheControllerAndShowsTheServersOffer)
     EXPECT_FALSE(OkShown());
     EXPECT_FALSE(Dialog()->GetCancelButton()->IsShown());
     EXPECT_FALSE(frame->IsEnabled());
-    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_TRUE(wxIsBusy());
 
     WaitForJobs();
@@ -40,7 +41,7 @@ TEST_F(UpdaterFlowTest, CheckSendsTheControllerAndShowsTheServersOffer)
     EXPECT_FALSE(OkShown()); // the server's page brings its own buttons
     EXPECT_NE(wxWindow::FindWindowById(2000, Dialog()), nullptr);
     EXPECT_FALSE(frame->IsEnabled());
-    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
 
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -85,7 +86,7 @@ TEST_F(UpdaterFlowTest, AcceptedOfferUpdatesAndGivesTheMainWindowBackWithTheUser
     EXPECT_EQ(PageText(), "Firmware upgrade completed.");
     EXPECT_TRUE(OkShown());
     EXPECT_FALSE(frame->IsEnabled());
-    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
 
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -105,11 +106,11 @@ TEST_F(UpdaterFlowTest, AcceptedOfferUpdatesAndGivesTheMainWindowBackWithTheUser
     ClickDialogButton(wxID_OK);
     EXPECT_EQ(Dialog(), nullptr);
     EXPECT_TRUE(frame->IsEnabled());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
 
     Connect();
     EXPECT_TRUE(WasLogged("Restoring previous configuration."));
-    EXPECT_FALSE(frame->IsRestorePending());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsRestorePending());
     EXPECT_EQ(vucansim::Controller::instance().state().filters, usersFilters);
     EXPECT_EQ(frame->connectedDevice.GetCurrentConfiguration()->GetLowBeamDayBrightness(0), 70u);
 }

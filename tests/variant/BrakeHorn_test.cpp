@@ -1,6 +1,7 @@
 // The reseller brake and horn panels: levels, modes and the horn switch, and the simple-circuit over-ride of
 // each, into the reseller model and the controller's records.
 #include "app/wxCustomMenuButton.h"
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/variant/ResellerFixture.h"
 
 #include <wx/button.h>
@@ -245,7 +246,7 @@ TEST_F(ResellerBrakeTest, ABrakePanelStartsWithItsModesOffered)
 {
     ConnectReseller(4);
     auto* fresh =
-        new VestorBrakePanel(frame->GetPanelList(), VandorFrame::ID_BRAKEPANEL, wxDefaultPosition, wxDefaultSize);
+        new VestorBrakePanel(VandorFrameProbe(frame).GetPanelList(), VandorFrame::ID_BRAKEPANEL, wxDefaultPosition, wxDefaultSize);
     EXPECT_TRUE(fresh->GetModes().ModesEnabled());
     EXPECT_FALSE(fresh->GetOverrideToggle()->GetValue());
     EXPECT_EQ(fresh->GetTailRow().slider->GetValue(), 0);

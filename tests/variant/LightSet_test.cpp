@@ -1,5 +1,6 @@
 // The reseller light-set panels: levels, options, two-wire dimming and the simple-circuit over-ride, into the
 // reseller model and the controller's records.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/variant/ResellerFixture.h"
 
 #include <wx/scrolwin.h>
@@ -340,7 +341,7 @@ TEST_F(LightSetTest, AStoredOverrideIsShownAfterTheConnection)
 TEST_F(LightSetTest, TheWheelOverASliderScrollsTheListAndLeavesTheSlider)
 {
     Start();
-    wxScrolledWindow* list = frame->GetPanelList();
+    wxScrolledWindow* list = VandorFrameProbe(frame).GetPanelList();
     int x = 0, y = 0;
     list->GetViewStart(&x, &y);
     ASSERT_EQ(y, 0);

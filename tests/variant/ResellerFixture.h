@@ -1,5 +1,6 @@
 #pragma once
 // The main window connected to the simulated controller as a reseller product, with its four panels found.
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 #include "variant/VestorAuxLights1Panel.h"
 #include "variant/VestorAuxLights2Panel.h"
@@ -22,7 +23,7 @@ protected:
     template <class Panel> Panel* Find() const
     {
         Panel* found = nullptr;
-        for (wxWindow* child : frame->GetPanelList()->GetChildren())
+        for (wxWindow* child : VandorFrameProbe(frame).GetPanelList()->GetChildren())
             if (auto* panel = dynamic_cast<Panel*>(child)) {
                 EXPECT_EQ(found, nullptr) << "two panels of one class";
                 found = panel;

@@ -1,6 +1,7 @@
 // What the main window builds for a reseller product: the four panels, their ids, fuse menus and labels, the
 // fuse writes and warnings, the help texts, and every setting shown again after a reconnect.
 #include "app/wxCustomMenuButton.h"
+#include "tests/frame/VandorFrameProbe.h"
 #include "tests/variant/ResellerFixture.h"
 
 #include <wx/sizer.h>
@@ -21,10 +22,10 @@ TEST_P(ResellerProductTest, BuildsTheFourPanelsInOrderWithTheirIdsMenusAndLabels
     });
     Connect();
     ASSERT_TRUE(frame->IsVestorVariant());
-    EXPECT_EQ(frame->GetAuxLightsPanel(), nullptr);
-    EXPECT_EQ(frame->GetBrakePanel(), nullptr);
-    EXPECT_EQ(frame->GetAccessoryPanel(), nullptr);
-    EXPECT_EQ(frame->GetHornPanel(), nullptr);
+    EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel(), nullptr);
+    EXPECT_EQ(VandorFrameProbe(frame).GetBrakePanel(), nullptr);
+    EXPECT_EQ(VandorFrameProbe(frame).GetAccessoryPanel(), nullptr);
+    EXPECT_EQ(VandorFrameProbe(frame).GetHornPanel(), nullptr);
 
     struct Expected {
         PanelBase* panel;
@@ -41,7 +42,7 @@ TEST_P(ResellerProductTest, BuildsTheFourPanelsInOrderWithTheirIdsMenusAndLabels
         {Find<VestorHornPanel>(), VandorFrame::ID_VESTORHORNPANEL, "id", VandorFrame::ID_HORNPANEL, 1, "Fuse: 5 Amps"},
         {Find<VestorBrakePanel>(), VandorFrame::ID_VESTORBRAKEPANEL, "wxID_ANY", 0, 0, "Fuse: 3 Amps"},
     };
-    const wxSizerItemList& items = frame->GetPanelList()->GetSizer()->GetChildren();
+    const wxSizerItemList& items = VandorFrameProbe(frame).GetPanelList()->GetSizer()->GetChildren();
     ASSERT_EQ(items.size(), 4u);
     int index = 0;
     for (wxSizerItem* item : items) {
@@ -144,7 +145,7 @@ TEST_P(ResellerHelpTest, HelpIsShownAsWrittenWithTheTimerHeld)
     EXPECT_EQ(box.caption, "Help");
     EXPECT_TRUE(box.style & wxCENTRE);
     EXPECT_FALSE(box.timerRunning) << "a tick could rebuild the panel under its help box";
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_EQ(box.message.rfind(c.begins, 0), 0u) << box.message;
     const std::string ending = kOverrideHelp;
     ASSERT_GE(box.message.size(), ending.size());
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResellerTest, TheChannelConfigurationEntryIsGoneForAResellerProduct)
 {
     ConnectReseller(7);
-    EXPECT_EQ(frame->GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+    EXPECT_EQ(VandorFrameProbe(frame).GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
 }
 
 TEST_F(ResellerTest, AReconnectShowsEverySettingAgain)
