@@ -16,7 +16,7 @@ protected:
 
 TEST_F(ExchangeTest, SilentControllerGetsOneFrameAndTenReadsThenTheFirstTimeout)
 {
-    controller().inject(CommandInjection::silence(0x12, 1, 0));
+    controller().inject(CommandInjection::silence(0x12, 1, vucansim::kForever));
     const int64_t start = now();
 
     const CLinkException e = linkFailure([&] { link.getADCInputValue(0); });
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, EndlessStreamTest,
 
 TEST_F(ExchangeTest, SilentSetterIsNotResent)
 {
-    controller().inject(CommandInjection::silence(0xA0, 1, 0));
+    controller().inject(CommandInjection::silence(0xA0, 1, vucansim::kForever));
     const int64_t start = now();
 
     EXPECT_EQ(linkFailure([&] { link.resetFuses(1); }).getCode(), 3);
@@ -397,7 +397,7 @@ class ShortReplyTest : public CommandTest, public ::testing::WithParamInterface<
 
 TEST_P(ShortReplyTest, IsAnInvalidResponseNeverAReadPastThePayload)
 {
-    controller().inject(CommandInjection::shortPayload(GetParam().code, GetParam().keep, 1, 0));
+    controller().inject(CommandInjection::shortPayload(GetParam().code, GetParam().keep, 1, vucansim::kForever));
 
     const CLinkException e = linkFailure([&] { GetParam().call(link); });
 

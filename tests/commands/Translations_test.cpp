@@ -50,7 +50,7 @@ TEST_F(TranslatedTest, LinkErrorTextsMarkedForTheCatalogAreLookedUp)
 
 TEST_F(TranslatedTest, OperationTextIsLookedUpTheEepromTextsAreNot)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0xA0, 19, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(0xA0, 19, 1, vucansim::kForever));
 
     const qorcode::CLinkException e = linkFailure([&] { link.resetFuses(0); });
 

@@ -14,11 +14,11 @@ using vucansim::ControllerState;
 
 namespace {
 
-class ConnectedDeviceTest : public SimulatedController {
+class ConnectedDeviceTest : public ConfigControllerTest {
 protected:
     void SetUp() override
     {
-        SimulatedController::SetUp();
+        ConfigControllerTest::SetUp();
         device.SetInterface(&link);
     }
 
@@ -107,7 +107,7 @@ TEST_F(ConnectedDeviceTest, UnsupportedProductLeavesNoConfiguration)
 
 TEST_F(ConnectedDeviceTest, ReadProductIdFailure)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0x1A, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(0x1A, 5, 1, vucansim::kForever));
     const auto e = testsupport::plainFailure<zelutil::Exception>([&] { device.ReadProductId(); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Unable to read product ID.");
@@ -118,7 +118,7 @@ TEST_F(ConnectedDeviceTest, HardwareDefinitionFailureKeepsTheNewObject)
 {
     connect(0);
     auto old = device.GetCurrentConfiguration();
-    controller().inject(vucansim::CommandInjection::errorReply(0x1A, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(0x1A, 5, 1, vucansim::kForever));
     EXPECT_THROW(device.CreateConfiguration(), zelutil::Exception);
     EXPECT_NE(device.GetCurrentConfiguration(), nullptr);
     EXPECT_NE(device.GetCurrentConfiguration(), old);
@@ -180,7 +180,7 @@ TEST_F(ConnectedDeviceTest, RestoreFailurePassesUnchanged)
 {
     connect(0);
     device.SavePreviousConfiguration();
-    controller().inject(vucansim::CommandInjection::errorReply(0x4C, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(0x4C, 5, 1, vucansim::kForever));
     const auto e = testsupport::failure<zelutil::Exception>([&] { device.RestorePreviousConfiguration(); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Invalid response received from interface");
@@ -256,7 +256,7 @@ TEST_F(ConnectedDeviceTest, FailedFaultQueryKeepsTheList)
         s.untriggeredFilters = {20, 21};
     });
     device.CheckConfigurationFault();
-    controller().inject(vucansim::CommandInjection::errorReply(0x92, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(0x92, 5, 1, vucansim::kForever));
     EXPECT_THROW(device.CheckConfigurationFault(), qorcode::CLinkException);
     EXPECT_EQ(device.GetUntriggeredFilterCount(), 2u);
 }

@@ -17,7 +17,7 @@ constexpr uint8_t kThreeWire = 0xAD;
 constexpr uint8_t kResetFuses = 0xA0;
 constexpr uint8_t kResetFilters = 0x49;
 
-class VestorWrite : public SimulatedController {
+class VestorWrite : public ConfigControllerTest {
 protected:
     std::unique_ptr<VestorDeviceConfiguration> configFor(uint32_t productId)
     {

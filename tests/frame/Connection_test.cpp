@@ -63,7 +63,7 @@ TEST_F(ConnectionTest, NoControllerLeavesTheSplashStatusEmptyAndLogsNothing)
 
 TEST_F(ConnectionTest, TenFailedSerialReadsShowOneCommunicationBox)
 {
-    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, vucansim::kForever));
     Ticks(9);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(frame->GetConnectFailureCount(), 9u);
@@ -182,7 +182,7 @@ TEST_F(ConnectionTest, TwoLinkFailuresKeepTheConnectionTheThirdEndsIt)
 {
     Connect();
     ClearRecords();
-    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, vucansim::kForever));
     const unsigned adcBefore = Requests(0x12);
     Ticks(2);
     EXPECT_TRUE(frame->IsConnected());
@@ -263,7 +263,7 @@ TEST_F(ConnectionTest, ProductWithoutConfigurationIsRefused)
 
 TEST_F(ConnectionTest, UnreadableVersionsEndTheProgram)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x14, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(0x14, 1, 1, vucansim::kForever));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(frame->IsTimerRunning());
@@ -276,7 +276,7 @@ TEST_F(ConnectionTest, UnreadableVersionsEndTheProgram)
 
 TEST_F(ConnectionTest, UnreadableProductIdOffersRecovery)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x1A, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(0x1A, 1, 1, vucansim::kForever));
     Answer({wxID_YES});
     Tick();
     EXPECT_TRUE(WasLogged("Error: Unable to read product ID."));
@@ -312,7 +312,7 @@ TEST_F(ConnectionTest, SerialTextKeepsTheFirstAndLastThreeDigits)
 TEST_F(ConnectionTest, UnreadableHardwareDefinitionReachesTheLastChanceHandler)
 {
     // The product-id read of the identification passes; the configuration's own read of it fails.
-    Controller::instance().inject(CommandInjection::errorReply(0x1A, 1, 2, 0));
+    Controller::instance().inject(CommandInjection::errorReply(0x1A, 1, 2, vucansim::kForever));
     bool escaped = false;
     try {
         Tick();
@@ -331,7 +331,7 @@ TEST_F(ConnectionTest, UnreadableHardwareDefinitionReachesTheLastChanceHandler)
 
 TEST_F(ConnectionTest, UnreadableConfigurationEndsTheProgram)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x4B, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(0x4B, 1, 1, vucansim::kForever));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(frame->IsShown());

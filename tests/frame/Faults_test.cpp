@@ -247,7 +247,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectedStillRestartsTheTimer)
 {
     Connect();
     ClearRecords();
-    Controller::instance().inject(CommandInjection::errorReply(0x4D, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(0x4D, 1, 1, vucansim::kForever));
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
@@ -263,7 +263,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectedStillRestartsTheTimer)
 
 TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectingStillRestartsTheTimer)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x4D, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(0x4D, 1, 1, vucansim::kForever));
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
@@ -273,7 +273,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectingStillRestartsTheTimer)
 
 TEST_F(FaultTest, FailedFaultCodeReadWhileConnectingDropsTheConnection)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x92, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(0x92, 1, 1, vucansim::kForever));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsTimerRunning());
@@ -284,7 +284,7 @@ TEST_F(FaultTest, FailedFaultCodeReadWhileConnectingDropsTheConnection)
 TEST_F(FaultTest, FailedFaultCodeReadWhileConnectedDropsTheConnection)
 {
     Connect();
-    Controller::instance().inject(CommandInjection::errorReply(0x92, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(0x92, 1, 1, vucansim::kForever));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsTimerRunning());

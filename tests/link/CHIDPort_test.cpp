@@ -26,7 +26,7 @@ Bytes framedReport(size_t length, uint8_t chunk, uint8_t seq, uint8_t total, con
     return testsupport::framedReport(length, chunk, seq, total, Bytes(begin, begin + chunk));
 }
 
-class HIDPortTest : public SimTest {
+class HIDPortTest : public LinkSimulatorTest {
 protected:
     void openController()
     {

@@ -14,11 +14,11 @@ namespace {
 // The version reply for 1.5.A, as the controller sends it.
 const Bytes kVersionReply = {0x4D, 0x07, 0x02, 0x01, 0x05, 0x41, 0x0D};
 
-class LinkTest : public SimTest {
+class LinkTest : public LinkSimulatorTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
+        LinkSimulatorTest::SetUp();
         sim().setInterfaceVersion(1, 5, 'A');
         setControllerIds(port);
         port.setTimeouts(500, 100);
@@ -268,10 +268,9 @@ TEST_F(LinkTest, OneStrayByteMoreThanAFrameHoldsEndsAsATimeOut)
     fault.leading = Bytes(256, 0x00);
     injectVersionFault(fault);
     uint8_t version[3];
-    const auto e = testsupport::failure<qorcode::CLinkException>([&] { link.getVersion(version); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->getCode(), 3);
-    EXPECT_STREQ(e->what(), "Timeout while receiving data");
+    const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
+    EXPECT_EQ(e.getCode(), 3);
+    EXPECT_STREQ(e.what(), "Timeout while receiving data");
     std::string line = "Extra bytes while draining stream: ";
     for (int i = 0; i < 256; ++i)
         line += "0|";
@@ -295,9 +294,8 @@ TEST_P(LinkEndlessStreamTest, EndsAsATimeOutWithinBoundedTime)
     sim().streamForever(c.bytes, c.verbatim);
     const int64_t before = clock_.clock().nowMillis();
     uint8_t version[3];
-    const auto e = testsupport::failure<qorcode::CLinkException>([&] { link.getVersion(version); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->getCode(), 3);
+    const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
+    EXPECT_EQ(e.getCode(), 3);
     const int64_t spent = clock_.clock().nowMillis() - before;
     EXPECT_GE(spent, c.atLeastMillis);
     EXPECT_LE(spent, 600);
@@ -396,10 +394,9 @@ TEST_F(LinkTest, SilenceOnTheHIDPortIsATimeOutWithoutResend)
     injectVersionFault(fault);
     const int64_t before = clock_.clock().nowMillis();
     uint8_t version[3];
-    const auto e = testsupport::failure<qorcode::CLinkException>([&] { link.getVersion(version); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->getCode(), 3);
-    EXPECT_STREQ(e->what(), "Timeout while receiving data");
+    const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
+    EXPECT_EQ(e.getCode(), 3);
+    EXPECT_STREQ(e.what(), "Timeout while receiving data");
     EXPECT_GE(clock_.clock().nowMillis() - before, 500);
     EXPECT_EQ(sim().hostFrames().size(), 1u);
     EXPECT_EQ(link.getTimeoutCnt(), 0);
@@ -555,17 +552,15 @@ TEST(LinkOnScriptedPort, DatagramPortResendsOnceThenThreeTimes)
     const Command version(0x02, nullptr, 0, 'S');
 
     // First time-out of the link's life: one resend, whose failure reaches the caller.
-    const auto first = testsupport::failure<qorcode::CLinkException>([&] { link.transact(version); });
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->getCode(), 3);
+    const qorcode::CLinkException first = testsupport::linkFailure([&] { link.transact(version); });
+    EXPECT_EQ(first.getCode(), 3);
     EXPECT_EQ(port.writes.size(), 2u);
     EXPECT_EQ(link.getTimeoutCnt(), 1);
 
     // Later time-outs: up to three more attempts, then the first exception again.
-    const auto later = testsupport::failure<qorcode::CLinkException>([&] { link.transact(version); });
-    ASSERT_TRUE(later);
-    EXPECT_EQ(later->getCode(), 3);
-    EXPECT_STREQ(later->what(), "Timeout while receiving data");
+    const qorcode::CLinkException later = testsupport::linkFailure([&] { link.transact(version); });
+    EXPECT_EQ(later.getCode(), 3);
+    EXPECT_STREQ(later.what(), "Timeout while receiving data");
     EXPECT_EQ(port.writes.size(), 2u + 4u);
     EXPECT_EQ(link.getTimeoutCnt(), 5);
 

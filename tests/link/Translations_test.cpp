@@ -19,11 +19,11 @@ const char* const kTexts[] = {
     "Null handle", "Write error", "Read error(2)", "Checksum failed",
 };
 
-class LinkTranslationTest : public SimTest {
+class LinkTranslationTest : public LinkSimulatorTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
+        LinkSimulatorTest::SetUp();
         testsupport::CatalogEntries entries;
         for (const char* text : kTexts)
             entries.push_back({text, std::string("DE:") + text});
@@ -34,7 +34,7 @@ protected:
     void TearDown() override
     {
         wxTranslations::Set(nullptr);
-        SimTest::TearDown();
+        LinkSimulatorTest::TearDown();
     }
 
     void openWithLink()
