@@ -520,6 +520,10 @@ unsigned C3PinInterface::readChannel(ByteQueue& queue, int channel, char* destin
     if (!port)
         throw zelutil::IOException(wxGetTranslation("Port not initialized"), -1);
 
+    // A device that keeps sending frames of other channels would hold the reader for ever; more than a full
+    // report stream's worth of them in one read ends it as a time-out.
+    const unsigned kMaxOutOfBandFrames = 256;
+    unsigned outOfBand = 0;
     while (queue.size() < count) {
         unsigned char header[2];
         if (port->Read(header, 2) != 2)
@@ -538,6 +542,8 @@ unsigned C3PinInterface::readChannel(ByteQueue& queue, int channel, char* destin
             char prefix[48];
             std::snprintf(prefix, sizeof prefix, "OOB Data ch%i: %.2x|%.2x|", header[0], header[0], length);
             logBytes(prefix, body.data(), body.size());
+            if (++outOfBand > kMaxOutOfBandFrames)
+                throw CLinkException(CLinkException::Timeout, nullptr);
             continue;
         }
         uint8_t check = header[0] ^ header[1];

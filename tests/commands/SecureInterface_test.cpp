@@ -2,6 +2,7 @@
 #include "link/vuCANSecureInterface.h"
 #include "tests/commands/CommandTestSupport.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/CapturingLog.h"
 #include "tests/support/Failures.h"
 #include "tests/support/MemoryCatalog.h"
 
@@ -172,6 +173,17 @@ TEST_F(SecureInterfaceTest, MissingRepliesAreTimeOuts)
         SCOPED_TRACE(int(type));
         EXPECT_EQ(linkFailure([&] { secure.receiveFrame(type); }).getCode(), CLinkException::Timeout);
     }
+}
+
+TEST_F(SecureInterfaceTest, EndlessFramesOfAnotherChannelEndAsATimeOut)
+{
+    testsupport::CapturingLog log;
+    sim().setReportIntervalMicros(1000);
+    // Channel 5, length 4: id, length, one byte, checksum.
+    sim().streamForever({0x05, 0x04, 0x11, 0x10}, false);
+
+    EXPECT_EQ(linkFailure([&] { secure.receiveFrame(4); }).getCode(), CLinkException::Timeout);
+    EXPECT_EQ(log.count("OOB data received!"), 257);
 }
 
 // ---- device files ----
