@@ -9,12 +9,12 @@ namespace {
 using qorcode::CLinkException;
 using vucansim::CommandInjection;
 
-class ExchangeTest : public CommandTest {
+class ControllerExchangeTest : public CommandTest {
 protected:
     int64_t now() { return clock_.clock().nowMillis(); }
 };
 
-TEST_F(ExchangeTest, SilentControllerGetsOneFrameAndTenReadsThenTheFirstTimeout)
+TEST_F(ControllerExchangeTest, SilentControllerGetsOneFrameAndTenReadsThenTheFirstTimeout)
 {
     controller().inject(CommandInjection::silence(0x12, 1, vucansim::kForever));
     const int64_t start = now();
@@ -36,7 +36,7 @@ struct EndlessCase {
     bool verbatim; // one whole input report, sent again and again
 };
 
-class EndlessStreamTest : public ExchangeTest, public ::testing::WithParamInterface<EndlessCase> {};
+class EndlessStreamTest : public ControllerExchangeTest, public ::testing::WithParamInterface<EndlessCase> {};
 
 // A controller that never stops sending still lets every command end: ten reads, each bounded, then the time-out.
 TEST_P(EndlessStreamTest, CommandEndsWithTheTimeOutAfterItsTenReads)
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, EndlessStreamTest,
                                            EndlessCase{"BytesOtherThanTheReplyType", {0x53, 0x04, 0x14, 0x43}, false}),
                          testsupport::CaseName());
 
-TEST_F(ExchangeTest, SilentSetterIsNotResent)
+TEST_F(ControllerExchangeTest, SilentSetterIsNotResent)
 {
     controller().inject(CommandInjection::silence(0xA0, 1, vucansim::kForever));
     const int64_t start = now();
@@ -74,7 +74,7 @@ TEST_F(ExchangeTest, SilentSetterIsNotResent)
     EXPECT_EQ(log.count("Timeout occured (0xA0), retrying read"), 1);
 }
 
-TEST_F(ExchangeTest, ReplyAfterThreeSilentReadsIsTakenWithoutResending)
+TEST_F(ControllerExchangeTest, ReplyAfterThreeSilentReadsIsTakenWithoutResending)
 {
     state([](vucansim::ControllerState& s) { s.adcMv[0] = 12051; }); // low byte 0x13: an ordinary reading
     vucansim::Match match;
@@ -96,7 +96,7 @@ TEST_F(ExchangeTest, ReplyAfterThreeSilentReadsIsTakenWithoutResending)
     EXPECT_EQ(log.records[1].text, "Response received after 3 timeout(s)");
 }
 
-TEST_F(ExchangeTest, FrameErrorsPassAtOnceWithoutRereading)
+TEST_F(ControllerExchangeTest, FrameErrorsPassAtOnceWithoutRereading)
 {
     vucansim::Match match;
     match.code = 0x14;
@@ -112,7 +112,7 @@ TEST_F(ExchangeTest, FrameErrorsPassAtOnceWithoutRereading)
     EXPECT_EQ(log.count("Timeout occured (0x14), retrying read"), 0);
 }
 
-TEST_F(ExchangeTest, SetterResendsOnceAfterAnErrorReplyAndSucceeds)
+TEST_F(ControllerExchangeTest, SetterResendsOnceAfterAnErrorReplyAndSucceeds)
 {
     controller().inject(CommandInjection::errorReply(0xA0, 5));
 
@@ -123,7 +123,7 @@ TEST_F(ExchangeTest, SetterResendsOnceAfterAnErrorReplyAndSucceeds)
     EXPECT_EQ(controller().state().fuses[2].resets, 1u);
 }
 
-TEST_F(ExchangeTest, SetterFailsWhenTheResendIsRejectedToo)
+TEST_F(ControllerExchangeTest, SetterFailsWhenTheResendIsRejectedToo)
 {
     controller().inject(CommandInjection::errorReply(0xA0, 5, 1, 2));
 
@@ -136,7 +136,7 @@ TEST_F(ExchangeTest, SetterFailsWhenTheResendIsRejectedToo)
               std::vector<std::string>{"Failed to reset fuses. Response received: Command: ff | Data: 0 5 "});
 }
 
-TEST_F(ExchangeTest, PersistentEepromErrorFetchesTheEepromErrorThreeTimes)
+TEST_F(ControllerExchangeTest, PersistentEepromErrorFetchesTheEepromErrorThreeTimes)
 {
     controller().inject(CommandInjection::errorReply(0x4C, 19, 1, 2));
     qorcode::FilterParameters record;
@@ -154,7 +154,7 @@ TEST_F(ExchangeTest, PersistentEepromErrorFetchesTheEepromErrorThreeTimes)
     EXPECT_EQ(log.records.size(), 3u);
 }
 
-TEST_F(ExchangeTest, EepromErrorThenAcknowledgedResendSucceeds)
+TEST_F(ControllerExchangeTest, EepromErrorThenAcknowledgedResendSucceeds)
 {
     controller().inject(CommandInjection::errorReply(0xAD, 19));
 
@@ -164,7 +164,7 @@ TEST_F(ExchangeTest, EepromErrorThenAcknowledgedResendSucceeds)
     EXPECT_EQ(log.count("Eeeprom Error: Write Error"), 1);
 }
 
-TEST_F(ExchangeTest, GetterWithEepromErrorFetchesItOnceAndThrowsKind0)
+TEST_F(ControllerExchangeTest, GetterWithEepromErrorFetchesItOnceAndThrowsKind0)
 {
     controller().inject(CommandInjection::errorReply(0xA5, 19));
     uint8_t state = 0xAA;
@@ -177,7 +177,7 @@ TEST_F(ExchangeTest, GetterWithEepromErrorFetchesItOnceAndThrowsKind0)
     EXPECT_EQ(state, 0xAA);
 }
 
-TEST_F(ExchangeTest, GetterWithOtherErrorIsAnUnexpectedReply)
+TEST_F(ControllerExchangeTest, GetterWithOtherErrorIsAnUnexpectedReply)
 {
     controller().inject(CommandInjection::errorReply(0xA5, 4));
     uint8_t state = 0;
@@ -190,7 +190,7 @@ TEST_F(ExchangeTest, GetterWithOtherErrorIsAnUnexpectedReply)
               std::vector<std::string>{"Failed to get fuse state. Response received: Command: ff | Data: 0 4 "});
 }
 
-TEST_F(ExchangeTest, PlainGetterSkipsTheEepromStep)
+TEST_F(ControllerExchangeTest, PlainGetterSkipsTheEepromStep)
 {
     controller().inject(CommandInjection::errorReply(0x92, 19));
 
@@ -200,7 +200,7 @@ TEST_F(ExchangeTest, PlainGetterSkipsTheEepromStep)
     EXPECT_EQ(log.count("Failed to check Configuration Fault.. Response received: Command: ff | Data: 0 13 "), 1);
 }
 
-TEST_F(ExchangeTest, OutputSwitchIsExchangeRWithoutResend)
+TEST_F(ControllerExchangeTest, OutputSwitchIsExchangeRWithoutResend)
 {
     controller().inject(CommandInjection::errorReply(0x13, 5));
 
@@ -211,7 +211,7 @@ TEST_F(ExchangeTest, OutputSwitchIsExchangeRWithoutResend)
     EXPECT_FALSE(controller().state().outputDisabled[1]);
 }
 
-TEST_F(ExchangeTest, FailingEepromQueryReplacesTheCommandsOwnFailure)
+TEST_F(ControllerExchangeTest, FailingEepromQueryReplacesTheCommandsOwnFailure)
 {
     controller().inject(CommandInjection::errorReply(0xA5, 19));
     controller().inject(CommandInjection::wrongCode(0xF8, 0x42));
@@ -224,7 +224,7 @@ TEST_F(ExchangeTest, FailingEepromQueryReplacesTheCommandsOwnFailure)
     EXPECT_EQ(log.at(wxLOG_Error)[0], "Failed to get last eeprom error.. Response received: Command: 42 | Data: 7 ");
 }
 
-TEST_F(ExchangeTest, VersionsWithAnotherCodeIsKind0WithoutLogging)
+TEST_F(ControllerExchangeTest, VersionsWithAnotherCodeIsKind0WithoutLogging)
 {
     controller().inject(CommandInjection::wrongCode(0x14, 0x15));
     qorcode::DeviceVersions v;
@@ -236,7 +236,7 @@ TEST_F(ExchangeTest, VersionsWithAnotherCodeIsKind0WithoutLogging)
     EXPECT_TRUE(log.records.empty());
 }
 
-TEST_F(ExchangeTest, FuseParametersOfAnotherChannelIsKind0WithoutLogging)
+TEST_F(ControllerExchangeTest, FuseParametersOfAnotherChannelIsKind0WithoutLogging)
 {
     controller().inject(CommandInjection::wrongChannel(0xA8, 3));
     qorcode::FuseParameters p;
@@ -249,7 +249,7 @@ TEST_F(ExchangeTest, FuseParametersOfAnotherChannelIsKind0WithoutLogging)
     EXPECT_TRUE(log.records.empty());
 }
 
-TEST_F(ExchangeTest, ResetDeviceTakesAnErrorReplyAsSuccess)
+TEST_F(ControllerExchangeTest, ResetDeviceTakesAnErrorReplyAsSuccess)
 {
     // The reset command is the simulator's own, so the error reply is set there.
     sim().setHandler('S', 0x01, [](const vucansim::Frame&) { return vucansim::Simulator::errorReply(5); });
@@ -257,7 +257,7 @@ TEST_F(ExchangeTest, ResetDeviceTakesAnErrorReplyAsSuccess)
     EXPECT_EQ(sentCodes(), Bytes{0x01});
 }
 
-TEST_F(ExchangeTest, ResetDeviceFailsOnlyOnReplyCodeZero)
+TEST_F(ControllerExchangeTest, ResetDeviceFailsOnlyOnReplyCodeZero)
 {
     sim().setHandler('S', 0x01, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x00, {0x07}); });
 
@@ -280,7 +280,7 @@ std::vector<qorcode::FilterParameters> records(unsigned count, bool everyValue)
     return out;
 }
 
-TEST_F(ExchangeTest, NineFilterRecordsAreRefusedBeforeAnythingIsSent)
+TEST_F(ControllerExchangeTest, NineFilterRecordsAreRefusedBeforeAnythingIsSent)
 {
     const auto r = records(9, false);
     const CLinkException e = linkFailure([&] { link.setFilterParameters(9, r.data()); });
@@ -290,7 +290,7 @@ TEST_F(ExchangeTest, NineFilterRecordsAreRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(sim().hostReports().empty());
 }
 
-TEST_F(ExchangeTest, EightSmallRecordsFitTheirArea)
+TEST_F(ControllerExchangeTest, EightSmallRecordsFitTheirArea)
 {
     const auto r = records(8, false);
     link.setFilterParameters(8, r.data());
@@ -300,7 +300,7 @@ TEST_F(ExchangeTest, EightSmallRecordsFitTheirArea)
     EXPECT_EQ(controller().state().filters[7].e, 8);
 }
 
-TEST_F(ExchangeTest, RecordsThatOverflowTheAreaAreRefusedBeforeSending)
+TEST_F(ControllerExchangeTest, RecordsThatOverflowTheAreaAreRefusedBeforeSending)
 {
     // 1 + 5 × 13 = 66 bytes would not fit the controller's 64-byte area; 1 + 4 × 13 = 53 does.
     const auto five = records(5, true);
@@ -316,7 +316,7 @@ TEST_F(ExchangeTest, RecordsThatOverflowTheAreaAreRefusedBeforeSending)
 
 // ---- untriggered filters ----
 
-TEST_F(ExchangeTest, UntriggeredFiltersAreCopiedAfterTheCount)
+TEST_F(ControllerExchangeTest, UntriggeredFiltersAreCopiedAfterTheCount)
 {
     state([](vucansim::ControllerState& s) { s.untriggeredFilters = {11, 43}; });
     uint8_t count = 0;
@@ -330,7 +330,7 @@ TEST_F(ExchangeTest, UntriggeredFiltersAreCopiedAfterTheCount)
     EXPECT_EQ(list[2], 0);
 }
 
-TEST_F(ExchangeTest, MoreThan64UntriggeredFiltersKeepTheFirst64AndLogTheRealCount)
+TEST_F(ControllerExchangeTest, MoreThan64UntriggeredFiltersKeepTheFirst64AndLogTheRealCount)
 {
     state([](vucansim::ControllerState& s) {
         s.untriggeredFilters.clear();
@@ -348,7 +348,7 @@ TEST_F(ExchangeTest, MoreThan64UntriggeredFiltersKeepTheFirst64AndLogTheRealCoun
     EXPECT_EQ(log.count("Controller reported 70 untriggered filters, keeping the first 64"), 1);
 }
 
-TEST_F(ExchangeTest, UntriggeredCountAbovePayloadIsAnInvalidResponse)
+TEST_F(ControllerExchangeTest, UntriggeredCountAbovePayloadIsAnInvalidResponse)
 {
     state([](vucansim::ControllerState& s) { s.untriggeredFilters = {1, 2, 3, 4, 5}; });
     controller().inject(CommandInjection::shortPayload(0x91, 3)); // count 5, two numbers
@@ -408,7 +408,7 @@ TEST_P(ShortReplyTest, IsAnInvalidResponseNeverAReadPastThePayload)
 INSTANTIATE_TEST_SUITE_P(Replies, ShortReplyTest, ::testing::ValuesIn(kShortCases),
                          testsupport::CaseName());
 
-TEST_F(ExchangeTest, BootloaderDebugRepliesShorterThanReadAreInvalid)
+TEST_F(ControllerExchangeTest, BootloaderDebugRepliesShorterThanReadAreInvalid)
 {
     sim().setHandler('T', 0x0A, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x0A, Bytes(49, 1)); });
     sim().setHandler('T', 0x0B, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x0B, Bytes(23, 1)); });

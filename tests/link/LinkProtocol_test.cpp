@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(ReportLengths, LinkLongFrameTest, ::testing::Values(64,
 
 TEST_F(LinkTest, TrailingBytesOfOneReplyAreSkippedByTheNext)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.trailing = {0x00};
     injectVersionFault(fault);
@@ -145,7 +145,7 @@ TEST_F(LinkTest, TrailingBytesOfOneReplyAreSkippedByTheNext)
 
 TEST_F(LinkTest, StrayByteWithoutAFrameBehindItFailsOnTheMissingCode)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.raw = Bytes{0x00, 0x4D};
     injectVersionFault(fault);
@@ -173,7 +173,7 @@ TEST_F(LinkTest, FramesPackedInOneReportAreReadOneByOne)
 
 TEST_F(LinkTest, FrameLoggingWritesBothDirections)
 {
-    CapturingLog log;
+    Latin1Log log;
     link.setFrameLogging(true);
     uint8_t version[3];
     link.getVersion(version);
@@ -184,7 +184,7 @@ TEST_F(LinkTest, FrameLoggingWritesBothDirections)
 
 TEST_F(LinkTest, FrameLoggingOffLogsNothing)
 {
-    CapturingLog log;
+    Latin1Log log;
     uint8_t version[3];
     link.getVersion(version);
     EXPECT_TRUE(log.records.empty());
@@ -192,7 +192,7 @@ TEST_F(LinkTest, FrameLoggingOffLogsNothing)
 
 TEST_F(LinkTest, AcknowledgementHasNoPayload)
 {
-    CapturingLog log;
+    Latin1Log log;
     link.setFrameLogging(true);
     link.reset();
     EXPECT_EQ(hostFrameBytes(), (std::vector<Bytes>{{0x53, 0x04, 0x01, 0x56}}));
@@ -215,7 +215,7 @@ TEST_F(LinkTest, ResetThatIsNotAcknowledgedFails)
 
 TEST_F(LinkTest, ResynchronisesOnOneStrayByte)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.leading = {0x00};
     injectVersionFault(fault);
@@ -227,7 +227,7 @@ TEST_F(LinkTest, ResynchronisesOnOneStrayByte)
 
 TEST_F(LinkTest, ResynchronisesOnTwoStrayBytesShowingTheFoundType)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.leading = {0x01, 0x02};
     injectVersionFault(fault);
@@ -239,7 +239,7 @@ TEST_F(LinkTest, ResynchronisesOnTwoStrayBytesShowingTheFoundType)
 
 TEST_F(LinkTest, ResynchronisationThatRunsDryFails)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.raw = Bytes{0x01, 0x02, 0xAB};
     injectVersionFault(fault);
@@ -252,7 +252,7 @@ TEST_F(LinkTest, ResynchronisationThatRunsDryFails)
 
 TEST_F(LinkTest, ReplyBehindAsManyStrayBytesAsAFrameHoldsIsStillFound)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.leading = Bytes(255, 0x00);
     injectVersionFault(fault);
@@ -263,7 +263,7 @@ TEST_F(LinkTest, ReplyBehindAsManyStrayBytesAsAFrameHoldsIsStillFound)
 
 TEST_F(LinkTest, OneStrayByteMoreThanAFrameHoldsEndsAsATimeOut)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.leading = Bytes(256, 0x00);
     injectVersionFault(fault);
@@ -288,7 +288,7 @@ class LinkEndlessStreamTest : public LinkTest, public ::testing::WithParamInterf
 
 TEST_P(LinkEndlessStreamTest, EndsAsATimeOutWithinBoundedTime)
 {
-    CapturingLog log;
+    Latin1Log log;
     const EndlessCase& c = GetParam();
     sim().setReportIntervalMicros(1000); // a full-speed device sends at most one report a millisecond
     sim().streamForever(c.bytes, c.verbatim);
@@ -310,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LinkTest, BadChecksumFailsAndShowsTheDifference)
 {
-    CapturingLog log;
+    Latin1Log log;
     link.setFrameLogging(true);
     vucansim::ReplyFault fault;
     fault.checksumXor = 0x01;
@@ -356,7 +356,7 @@ class LinkFrameFaultTest : public LinkTest, public ::testing::WithParamInterface
 
 TEST_P(LinkFrameFaultTest, FailsAsAnIOExceptionWithItsText)
 {
-    CapturingLog log;
+    Latin1Log log;
     injectVersionFault(GetParam().fault);
     uint8_t version[3];
     const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.getVersion(version); });
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LinkTest, ShortPayloadLogsWhatWasGathered)
 {
-    CapturingLog log;
+    Latin1Log log;
     link.setFrameLogging(true);
     injectVersionFault(truncated(4));
     uint8_t version[3];
@@ -497,7 +497,7 @@ TEST_F(LinkTest, KLineDiagnosisLogsOnlyWithFrameLogging)
         return vucansim::Simulator::reply(0x82, {0x00, 0x03});
     });
     {
-        CapturingLog log;
+        Latin1Log log;
         const Response reply = link.diagnoseKLine();
         EXPECT_TRUE(log.records.empty());
         wxString first, second;
@@ -506,7 +506,7 @@ TEST_F(LinkTest, KLineDiagnosisLogsOnlyWithFrameLogging)
         EXPECT_EQ(second, "K-Line bus not powered");
     }
     {
-        CapturingLog log;
+        Latin1Log log;
         link.setFrameLogging(true);
         link.diagnoseKLine();
         EXPECT_EQ(log.texts().back(), "K-line 1:0 2:3");
@@ -617,7 +617,7 @@ TEST(LegacyProbe, RejectsAndFailsAsItShould)
         EXPECT_THROW(qorcode::LinkProtocol::probeLegacyVersion(&port, version), zelutil::IOException);
     }
     {
-        CapturingLog log;
+        Latin1Log log;
         ScriptedPort port("serial port");
         uint8_t version[3];
         EXPECT_FALSE(qorcode::LinkProtocol::probeLegacyVersion(&port, version));
@@ -712,7 +712,7 @@ TEST(LinkBasics, SmallHelpers)
 
 TEST(LinkLogging, BytesAndWideTextBecomeOneRecordEach)
 {
-    CapturingLog log;
+    Latin1Log log;
     StubLink link;
     const unsigned char bytes[] = {0x00, 0x0A, 0xFF};
     link.logBytes("x:", bytes, 3);

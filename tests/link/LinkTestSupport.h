@@ -24,9 +24,9 @@ using testsupport::bytesOf;
 using testsupport::padded;
 
 /// Keeps every log record; texts one byte a character, as the link's byte dumps are written.
-class CapturingLog : public testsupport::CapturingLog {
+class Latin1Log : public testsupport::CapturingLog {
 public:
-    CapturingLog() : testsupport::CapturingLog(testsupport::LogEncoding::Latin1) {}
+    Latin1Log() : testsupport::CapturingLog(testsupport::LogEncoding::Latin1) {}
 };
 
 using testsupport::StubLink;

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(LinkTranslationTest, FailureTextsOfPortAndLink)
 {
-    CapturingLog log;
+    Latin1Log log;
     uint8_t version[3];
     const qorcode::Command versionCommand(0x02, nullptr, 0, 'S');
     const struct {

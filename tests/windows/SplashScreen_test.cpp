@@ -220,7 +220,7 @@ TEST_F(SplashUploadTest, UploadLogsShowsTheInstructionsWithoutAController)
     EXPECT_TRUE(splash->IsShown());
     ASSERT_FALSE(wxDirExists(wxStandardPaths::Get().GetUserDataDir()));
 
-    BoxCatcher boxes;
+    ConfirmingBoxCatcher boxes;
     CapturingLog log;
     wxCommandEvent click(wxEVT_BUTTON, splash->uploadLogsButton->GetId());
     click.SetEventObject(splash->uploadLogsButton);

@@ -23,9 +23,9 @@ using testsupport::Bytes;
 using testsupport::CapturingLog;
 
 /// Answers every modal dialog with OK instead of showing it, Yes/No boxes too, and keeps the message boxes' texts.
-class BoxCatcher : public testsupport::ScopedBoxCatcher<> {
+class ConfirmingBoxCatcher : public testsupport::ScopedBoxCatcher<> {
 public:
-    BoxCatcher() : ScopedBoxCatcher(testsupport::OtherDialogs::Confirm, wxID_OK) {}
+    ConfirmingBoxCatcher() : ScopedBoxCatcher(testsupport::OtherDialogs::Confirm, wxID_OK) {}
 };
 
 /// The window called name below parent (or anywhere when parent is null), or null.
