@@ -11,7 +11,7 @@ using vucansim::CommandInjection;
 
 class ControllerExchangeTest : public CommandTest {
 protected:
-    int64_t now() { return clock_.clock().nowMillis(); }
+    int64_t now() { return clock().nowMillis(); }
 };
 
 TEST_F(ControllerExchangeTest, SilentControllerGetsOneFrameAndTenReadsThenTheFirstTimeout)

@@ -106,11 +106,11 @@ TEST_P(EndlessStreamConnectionTest, EndsInTheCommunicationBox)
 {
     Simulator::instance().setReportIntervalMicros(1000); // at most one report a millisecond, as full-speed USB
     Simulator::instance().streamForever(GetParam().bytes, GetParam().verbatim);
-    const int64_t start = clock_.clock().nowMillis();
+    const int64_t start = clock().nowMillis();
 
     Ticks(10);
 
-    EXPECT_LE(clock_.clock().nowMillis() - start, 10 * 502);
+    EXPECT_LE(clock().nowMillis() - start, 10 * 502);
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_EQ(frame->GetConnectFailureCount(), 10u);
     ASSERT_EQ(Boxes().size(), 1u);

@@ -292,11 +292,11 @@ TEST_P(LinkEndlessStreamTest, EndsAsATimeOutWithinBoundedTime)
     const EndlessCase& c = GetParam();
     sim().setReportIntervalMicros(1000); // a full-speed device sends at most one report a millisecond
     sim().streamForever(c.bytes, c.verbatim);
-    const int64_t before = clock_.clock().nowMillis();
+    const int64_t before = clock().nowMillis();
     uint8_t version[3];
     const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
     EXPECT_EQ(e.getCode(), 3);
-    const int64_t spent = clock_.clock().nowMillis() - before;
+    const int64_t spent = clock().nowMillis() - before;
     EXPECT_GE(spent, c.atLeastMillis);
     EXPECT_LE(spent, 600);
 }
@@ -392,12 +392,12 @@ TEST_F(LinkTest, SilenceOnTheHIDPortIsATimeOutWithoutResend)
     vucansim::ReplyFault fault;
     fault.silent = true;
     injectVersionFault(fault);
-    const int64_t before = clock_.clock().nowMillis();
+    const int64_t before = clock().nowMillis();
     uint8_t version[3];
     const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
     EXPECT_EQ(e.getCode(), 3);
     EXPECT_STREQ(e.what(), "Timeout while receiving data");
-    EXPECT_GE(clock_.clock().nowMillis() - before, 500);
+    EXPECT_GE(clock().nowMillis() - before, 500);
     EXPECT_EQ(sim().hostFrames().size(), 1u);
     EXPECT_EQ(link.getTimeoutCnt(), 0);
 }
@@ -408,11 +408,11 @@ TEST_F(LinkTest, TimeOutCountsPerReportNotPerReply)
     // 500 ms time-out that applies to each report.
     sim().setReportIntervalMicros(400000);
     sim().setInputChunk(1);
-    const int64_t before = clock_.clock().nowMillis();
+    const int64_t before = clock().nowMillis();
     uint8_t version[3];
     ASSERT_TRUE(link.getVersion(version));
     EXPECT_EQ(link.getCachedVersion(), 0x410105u);
-    EXPECT_GE(clock_.clock().nowMillis() - before, 7 * 400);
+    EXPECT_GE(clock().nowMillis() - before, 7 * 400);
 }
 
 TEST_F(LinkTest, ReplyThatArrivesLateMeetsTheNextCommand)

@@ -26,13 +26,11 @@ protected:
 
     /// The one simulator.
     static vucansim::Simulator& sim() { return vucansim::Simulator::instance(); }
-    /// The test's virtual clock.
+    /// The test's virtual clock, installed for the whole test.
     VirtualClock& clock() { return clock_.clock(); }
 
-    /// Virtual time for the whole test.
-    ScopedVirtualClock clock_;
-
 private:
+    ScopedVirtualClock clock_;
     bool violationsExpected_ = false;
 };
 
