@@ -15,6 +15,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 namespace {
 
@@ -105,9 +106,15 @@ void Diagnostics::BuildLayout(wxWindow* parent)
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxT("wxID_ANY"));
     SetBackgroundColour(*wxWHITE);
     SetFont(PreferredFont(12));
-    wxIcon icon;
-    icon.CopyFromBitmap(platform::LoadImage(wxT("app_icon")));
-    SetIcon(icon);
+    // The main window's icon is the same image: share it rather than decode it again.
+    const wxTopLevelWindow* owner = dynamic_cast<const wxTopLevelWindow*>(parent);
+    if (owner && owner->GetIcons().IsOk()) {
+        SetIcons(owner->GetIcons());
+    } else {
+        wxIcon icon;
+        icon.CopyFromBitmap(platform::LoadImage(wxT("app_icon")));
+        SetIcon(icon);
+    }
 
     wxBoxSizer* dialogSizer = new wxBoxSizer(wxHORIZONTAL);
     panel = new wxPanel(this, ID_PANEL1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL1"));
