@@ -1,21 +1,19 @@
 #include "app/Diagnostics.h"
 
+#include "app/AppIcon.h"
 #include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
 #include "app/config/ConnectedDevice.h"
 #include "link/CLinkException.h"
 #include "link/vuCANInterface.h"
-#include "platform/ImageLoader.h"
 #include "util/Exception.h"
 
 #include <algorithm>
-#include <wx/icon.h>
 #include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
-#include <wx/toplevel.h>
 
 namespace {
 
@@ -106,15 +104,7 @@ void Diagnostics::BuildLayout(wxWindow* parent)
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxT("wxID_ANY"));
     SetBackgroundColour(*wxWHITE);
     SetFont(PreferredFont(12));
-    // The main window's icon is the same image: share it rather than decode it again.
-    const wxTopLevelWindow* owner = dynamic_cast<const wxTopLevelWindow*>(parent);
-    if (owner && owner->GetIcons().IsOk()) {
-        SetIcons(owner->GetIcons());
-    } else {
-        wxIcon icon;
-        icon.CopyFromBitmap(platform::LoadImage(wxT("app_icon")));
-        SetIcon(icon);
-    }
+    AppIcon::Apply(*this, parent);
 
     wxBoxSizer* dialogSizer = new wxBoxSizer(wxHORIZONTAL);
     panel = new wxPanel(this, ID_PANEL1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL1"));

@@ -2,6 +2,9 @@
 // closed, and no idle work for the dialogs that stay hidden for the whole run.
 #include "tests/frame/FrameFixture.h"
 
+#include "panels/Advanced.h"
+#include "panels/OutputMapping.h"
+
 #include <wx/statbmp.h>
 
 namespace frametest {
@@ -25,13 +28,18 @@ private:
 
 class IdleCostTest : public FrameTest {};
 
-TEST_F(IdleCostTest, DiagnosticsSharesTheMainWindowIcon)
+TEST_F(IdleCostTest, DialogsShareTheMainWindowIcon)
 {
     ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
-    ASSERT_EQ(diagnosticsDialog->GetIcons().GetIconCount(), 1u);
     const wxIcon shared = frame->GetIcons().GetIconByIndex(0);
     EXPECT_EQ(shared.GetSize(), wxSize(256, 256));
-    EXPECT_TRUE(diagnosticsDialog->GetIcons().GetIconByIndex(0).IsSameAs(shared)) << "one decoded image, not two";
+    OutputMapping mapping(frame);
+    for (const wxTopLevelWindow* dialog : {static_cast<wxTopLevelWindow*>(diagnosticsDialog),
+                                           static_cast<wxTopLevelWindow*>(advancedDialog),
+                                           static_cast<wxTopLevelWindow*>(&mapping)}) {
+        ASSERT_EQ(dialog->GetIcons().GetIconCount(), 1u) << dialog->GetTitle();
+        EXPECT_TRUE(dialog->GetIcons().GetIconByIndex(0).IsSameAs(shared)) << dialog->GetTitle() << ": decoded again";
+    }
 }
 
 TEST_F(IdleCostTest, SplashPictureIsLetGoWhenTheMainWindowIsShown)
