@@ -1,5 +1,6 @@
 // The exchange the update server drives: relayed commands, firmware image, device files, reconnection.
 #include "link/CXModem.h"
+#include "link/CommandCodes.h"
 #include "link/vuCANSecureInterface.h"
 #include "update/CRPCFuture.h"
 #include "update/WaitForReconnect.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-const uint8_t kCommandFrame = 0x53;
 // Relayed 'S' commands after which the controller restarts.
-const uint8_t kResetCodes[] = {1, 6};
+const uint8_t kResetCodes[] = {qorcode::cmd::kReset, qorcode::cmd::kStartBootloader};
 
 uint32_t now32()
 {
@@ -120,7 +120,7 @@ void CRPCFuture::ExecuteCommand(qorcode::vuCANSecureInterface& device, const qor
     }
 
     // An empty command has no code, so it cannot be one that restarts the controller.
-    if (type == kCommandFrame && !data.empty()) {
+    if (type == qorcode::LinkProtocol::kTypeCommand && !data.empty()) {
         const uint8_t code = static_cast<uint8_t>(data[0]);
         for (uint8_t reset : kResetCodes)
             if (code == reset)
