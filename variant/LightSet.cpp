@@ -22,10 +22,6 @@ unsigned int (Config::*const kLevelGetters[LightSet::LEVELS])(int) = {
     &Config::GetLowBeamDayBrightness, &Config::GetLowBeamNightBrightness, &Config::GetHighBeamDayBrightness,
     &Config::GetHighBeamNightBrightness};
 
-/// The setters of the four options.
-void (Config::*const kOptionSetters[4])(int, bool) = {&Config::SetOffWithTurnSignal, &Config::SetStrobeWithHorn,
-                                                      &Config::SetStrobeOnFlashToPass,
-                                                      &Config::SetInverseHazardFlashing};
 
 LightSetIds::Line NewLine()
 {
@@ -266,7 +262,7 @@ void LightSet::OnOptionToggle(wxCommandEvent& event)
     for (int i = 0; i < 4; ++i) {
         if (optionToggles[i]->GetId() != event.GetId())
             continue;
-        ((*hooks.config()).*kOptionSetters[i])(spec.set, optionToggles[i]->GetValue());
+        SetLightOption(*hooks.config(), spec.set, i, optionToggles[i]->GetValue());
         hooks.post();
         return;
     }
@@ -307,7 +303,7 @@ void LightSet::OnCircuitOverrideToggle(wxCommandEvent&)
 void LightSet::WriteOptions(DevConfig::DeviceConfiguration& config)
 {
     for (int i = 0; i < 4; ++i)
-        (config.*kOptionSetters[i])(spec.set, optionToggles[i]->GetValue());
+        SetLightOption(config, spec.set, i, optionToggles[i]->GetValue());
 }
 
 void LightSet::OnHelp(wxCommandEvent&)
