@@ -14,7 +14,7 @@ protected:
     {
         port->Close();
         EXPECT_FALSE(sim().present()) << "restarting";
-        clock_.clock().advanceMillis(controller().state().boot.rebootMillis);
+        clock().advanceMillis(controller().state().boot.rebootMillis);
         ASSERT_TRUE(sim().present());
         port->Open();
     }
@@ -79,7 +79,7 @@ TEST_F(BootloaderModeTest, TheBootloaderAsksForAnImageOnlyWhileIdleInItsMode)
 
     vucansim::Bootloader::enter(sim(), BootState::Mode::Bootloader);
     ASSERT_EQ(port->Read(&byte, 1), 0) << "the first request comes after a second";
-    clock_.clock().advanceMillis(600);
+    clock().advanceMillis(600);
     ASSERT_EQ(port->Read(&byte, 1), 1);
     EXPECT_EQ(byte, 'C');
 }

@@ -4,6 +4,7 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/CapturingLog.h"
 #include "tests/support/ControllerTest.h"
+#include "tests/support/Failures.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@ namespace cmdtest {
 
 using testsupport::Bytes;
 using testsupport::bytesOf;
+using testsupport::linkFailure;
 
 using RecordingLog = testsupport::CapturingLog;
 
@@ -49,18 +51,5 @@ protected:
 
     RecordingLog log;
 };
-
-/// Runs the call and returns the link exception it throws; fails the test when it throws none.
-template <typename Fn>
-qorcode::CLinkException linkFailure(Fn&& fn)
-{
-    try {
-        fn();
-    } catch (const qorcode::CLinkException& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no CLinkException thrown";
-    return qorcode::CLinkException("none", -2);
-}
 
 } // namespace cmdtest

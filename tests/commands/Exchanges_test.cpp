@@ -26,14 +26,14 @@ using qorcode::cmd::kThreeWire;
 using qorcode::cmd::kUntriggeredFilters;
 using qorcode::cmd::kVersions;
 
-class ExchangeTest : public CommandTest {
+class ControllerExchangeTest : public CommandTest {
 protected:
-    int64_t now() { return clock_.clock().nowMillis(); }
+    int64_t now() { return clock().nowMillis(); }
 };
 
-TEST_F(ExchangeTest, SilentControllerGetsOneFrameAndTenReadsThenTheFirstTimeout)
+TEST_F(ControllerExchangeTest, SilentControllerGetsOneFrameAndTenReadsThenTheFirstTimeout)
 {
-    controller().inject(CommandInjection::silence(kReadVoltage, 1, 0));
+    controller().inject(CommandInjection::silence(kReadVoltage, 1, vucansim::kForever));
     const int64_t start = now();
 
     const CLinkException e = linkFailure([&] { link.getADCInputValue(0); });
@@ -53,7 +53,7 @@ struct EndlessCase {
     bool verbatim; // one whole input report, sent again and again
 };
 
-class EndlessStreamTest : public ExchangeTest, public ::testing::WithParamInterface<EndlessCase> {};
+class EndlessStreamTest : public ControllerExchangeTest, public ::testing::WithParamInterface<EndlessCase> {};
 
 // A controller that never stops sending still lets every command end: ten reads, each bounded, then the time-out.
 TEST_P(EndlessStreamTest, CommandEndsWithTheTimeOutAfterItsTenReads)
@@ -80,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, EndlessStreamTest,
                                            EndlessCase{"BytesOtherThanTheReplyType", {0x53, 0x04, 0x14, 0x43}, false}),
                          testsupport::CaseName());
 
-TEST_F(ExchangeTest, SilentSetterIsNotResent)
+TEST_F(ControllerExchangeTest, SilentSetterIsNotResent)
 {
-    controller().inject(CommandInjection::silence(kResetFuses, 1, 0));
+    controller().inject(CommandInjection::silence(kResetFuses, 1, vucansim::kForever));
     const int64_t start = now();
 
     EXPECT_EQ(linkFailure([&] { link.resetFuses(1); }).getCode(), 3);
@@ -91,7 +91,7 @@ TEST_F(ExchangeTest, SilentSetterIsNotResent)
     EXPECT_EQ(log.count("Timeout occured (0xA0), retrying read"), 1);
 }
 
-TEST_F(ExchangeTest, ReplyAfterThreeSilentReadsIsTakenWithoutResending)
+TEST_F(ControllerExchangeTest, ReplyAfterThreeSilentReadsIsTakenWithoutResending)
 {
     state([](vucansim::ControllerState& s) { s.adcMv[0] = 12051; }); // low byte 0x13: an ordinary reading
     vucansim::Match match;
@@ -113,7 +113,7 @@ TEST_F(ExchangeTest, ReplyAfterThreeSilentReadsIsTakenWithoutResending)
     EXPECT_EQ(log.records[1].text, "Response received after 3 timeout(s)");
 }
 
-TEST_F(ExchangeTest, FrameErrorsPassAtOnceWithoutRereading)
+TEST_F(ControllerExchangeTest, FrameErrorsPassAtOnceWithoutRereading)
 {
     vucansim::Match match;
     match.code = kVersions;
@@ -129,7 +129,7 @@ TEST_F(ExchangeTest, FrameErrorsPassAtOnceWithoutRereading)
     EXPECT_EQ(log.count("Timeout occured (0x14), retrying read"), 0);
 }
 
-TEST_F(ExchangeTest, SetterResendsOnceAfterAnErrorReplyAndSucceeds)
+TEST_F(ControllerExchangeTest, SetterResendsOnceAfterAnErrorReplyAndSucceeds)
 {
     controller().inject(CommandInjection::errorReply(kResetFuses, 5));
 
@@ -140,7 +140,7 @@ TEST_F(ExchangeTest, SetterResendsOnceAfterAnErrorReplyAndSucceeds)
     EXPECT_EQ(controller().state().fuses[2].resets, 1u);
 }
 
-TEST_F(ExchangeTest, SetterFailsWhenTheResendIsRejectedToo)
+TEST_F(ControllerExchangeTest, SetterFailsWhenTheResendIsRejectedToo)
 {
     controller().inject(CommandInjection::errorReply(kResetFuses, 5, 1, 2));
 
@@ -153,7 +153,7 @@ TEST_F(ExchangeTest, SetterFailsWhenTheResendIsRejectedToo)
               std::vector<std::string>{"Failed to reset fuses. Response received: Command: ff | Data: 0 5 "});
 }
 
-TEST_F(ExchangeTest, PersistentEepromErrorFetchesTheEepromErrorThreeTimes)
+TEST_F(ControllerExchangeTest, PersistentEepromErrorFetchesTheEepromErrorThreeTimes)
 {
     controller().inject(CommandInjection::errorReply(kSetFilters, 19, 1, 2));
     qorcode::FilterParameters record;
@@ -171,7 +171,7 @@ TEST_F(ExchangeTest, PersistentEepromErrorFetchesTheEepromErrorThreeTimes)
     EXPECT_EQ(log.records.size(), 3u);
 }
 
-TEST_F(ExchangeTest, EepromErrorThenAcknowledgedResendSucceeds)
+TEST_F(ControllerExchangeTest, EepromErrorThenAcknowledgedResendSucceeds)
 {
     controller().inject(CommandInjection::errorReply(kThreeWire, 19));
 
@@ -181,7 +181,7 @@ TEST_F(ExchangeTest, EepromErrorThenAcknowledgedResendSucceeds)
     EXPECT_EQ(log.count("Eeeprom Error: Write Error"), 1);
 }
 
-TEST_F(ExchangeTest, GetterWithEepromErrorFetchesItOnceAndThrowsKind0)
+TEST_F(ControllerExchangeTest, GetterWithEepromErrorFetchesItOnceAndThrowsKind0)
 {
     controller().inject(CommandInjection::errorReply(kFuseState, 19));
     uint8_t state = 0xAA;
@@ -194,7 +194,7 @@ TEST_F(ExchangeTest, GetterWithEepromErrorFetchesItOnceAndThrowsKind0)
     EXPECT_EQ(state, 0xAA);
 }
 
-TEST_F(ExchangeTest, GetterWithOtherErrorIsAnUnexpectedReply)
+TEST_F(ControllerExchangeTest, GetterWithOtherErrorIsAnUnexpectedReply)
 {
     controller().inject(CommandInjection::errorReply(kFuseState, 4));
     uint8_t state = 0;
@@ -207,7 +207,7 @@ TEST_F(ExchangeTest, GetterWithOtherErrorIsAnUnexpectedReply)
               std::vector<std::string>{"Failed to get fuse state. Response received: Command: ff | Data: 0 4 "});
 }
 
-TEST_F(ExchangeTest, PlainGetterSkipsTheEepromStep)
+TEST_F(ControllerExchangeTest, PlainGetterSkipsTheEepromStep)
 {
     controller().inject(CommandInjection::errorReply(kConfigurationFault, 19));
 
@@ -217,7 +217,7 @@ TEST_F(ExchangeTest, PlainGetterSkipsTheEepromStep)
     EXPECT_EQ(log.count("Failed to check Configuration Fault.. Response received: Command: ff | Data: 0 13 "), 1);
 }
 
-TEST_F(ExchangeTest, OutputSwitchIsExchangeRWithoutResend)
+TEST_F(ControllerExchangeTest, OutputSwitchIsExchangeRWithoutResend)
 {
     controller().inject(CommandInjection::errorReply(kDisableOutput, 5));
 
@@ -228,7 +228,7 @@ TEST_F(ExchangeTest, OutputSwitchIsExchangeRWithoutResend)
     EXPECT_FALSE(controller().state().outputDisabled[1]);
 }
 
-TEST_F(ExchangeTest, FailingEepromQueryReplacesTheCommandsOwnFailure)
+TEST_F(ControllerExchangeTest, FailingEepromQueryReplacesTheCommandsOwnFailure)
 {
     controller().inject(CommandInjection::errorReply(kFuseState, 19));
     controller().inject(CommandInjection::wrongCode(kLastEepromError, 0x42));
@@ -241,7 +241,7 @@ TEST_F(ExchangeTest, FailingEepromQueryReplacesTheCommandsOwnFailure)
     EXPECT_EQ(log.at(wxLOG_Error)[0], "Failed to get last eeprom error.. Response received: Command: 42 | Data: 7 ");
 }
 
-TEST_F(ExchangeTest, VersionsWithAnotherCodeIsKind0WithoutLogging)
+TEST_F(ControllerExchangeTest, VersionsWithAnotherCodeIsKind0WithoutLogging)
 {
     controller().inject(CommandInjection::wrongCode(kVersions, 0x15));
     qorcode::DeviceVersions v;
@@ -253,7 +253,7 @@ TEST_F(ExchangeTest, VersionsWithAnotherCodeIsKind0WithoutLogging)
     EXPECT_TRUE(log.records.empty());
 }
 
-TEST_F(ExchangeTest, FuseParametersOfAnotherChannelIsKind0WithoutLogging)
+TEST_F(ControllerExchangeTest, FuseParametersOfAnotherChannelIsKind0WithoutLogging)
 {
     controller().inject(CommandInjection::wrongChannel(kFuseParameters, 3));
     qorcode::FuseParameters p;
@@ -266,7 +266,7 @@ TEST_F(ExchangeTest, FuseParametersOfAnotherChannelIsKind0WithoutLogging)
     EXPECT_TRUE(log.records.empty());
 }
 
-TEST_F(ExchangeTest, ResetDeviceTakesAnErrorReplyAsSuccess)
+TEST_F(ControllerExchangeTest, ResetDeviceTakesAnErrorReplyAsSuccess)
 {
     // The reset command is the simulator's own, so the error reply is set there.
     sim().setHandler('S', kReset, [](const vucansim::Frame&) { return vucansim::Simulator::errorReply(5); });
@@ -274,7 +274,7 @@ TEST_F(ExchangeTest, ResetDeviceTakesAnErrorReplyAsSuccess)
     EXPECT_EQ(sentCodes(), Bytes{0x01});
 }
 
-TEST_F(ExchangeTest, ResetDeviceFailsOnlyOnReplyCodeZero)
+TEST_F(ControllerExchangeTest, ResetDeviceFailsOnlyOnReplyCodeZero)
 {
     sim().setHandler('S', kReset, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x00, {0x07}); });
 
@@ -297,7 +297,7 @@ std::vector<qorcode::FilterParameters> records(unsigned count, bool everyValue)
     return out;
 }
 
-TEST_F(ExchangeTest, NineFilterRecordsAreRefusedBeforeAnythingIsSent)
+TEST_F(ControllerExchangeTest, NineFilterRecordsAreRefusedBeforeAnythingIsSent)
 {
     const auto r = records(9, false);
     const CLinkException e = linkFailure([&] { link.setFilterParameters(9, r.data()); });
@@ -307,7 +307,7 @@ TEST_F(ExchangeTest, NineFilterRecordsAreRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(sim().hostReports().empty());
 }
 
-TEST_F(ExchangeTest, EightSmallRecordsFitTheirArea)
+TEST_F(ControllerExchangeTest, EightSmallRecordsFitTheirArea)
 {
     const auto r = records(8, false);
     link.setFilterParameters(8, r.data());
@@ -317,7 +317,7 @@ TEST_F(ExchangeTest, EightSmallRecordsFitTheirArea)
     EXPECT_EQ(controller().state().filters[7].e, 8);
 }
 
-TEST_F(ExchangeTest, RecordsThatOverflowTheAreaAreRefusedBeforeSending)
+TEST_F(ControllerExchangeTest, RecordsThatOverflowTheAreaAreRefusedBeforeSending)
 {
     // 1 + 5 × 13 = 66 bytes would not fit the controller's 64-byte area; 1 + 4 × 13 = 53 does.
     const auto five = records(5, true);
@@ -333,7 +333,7 @@ TEST_F(ExchangeTest, RecordsThatOverflowTheAreaAreRefusedBeforeSending)
 
 // ---- untriggered filters ----
 
-TEST_F(ExchangeTest, UntriggeredFiltersAreCopiedAfterTheCount)
+TEST_F(ControllerExchangeTest, UntriggeredFiltersAreCopiedAfterTheCount)
 {
     state([](vucansim::ControllerState& s) { s.untriggeredFilters = {11, 43}; });
     uint8_t count = 0;
@@ -347,7 +347,7 @@ TEST_F(ExchangeTest, UntriggeredFiltersAreCopiedAfterTheCount)
     EXPECT_EQ(list[2], 0);
 }
 
-TEST_F(ExchangeTest, MoreThan64UntriggeredFiltersKeepTheFirst64AndLogTheRealCount)
+TEST_F(ControllerExchangeTest, MoreThan64UntriggeredFiltersKeepTheFirst64AndLogTheRealCount)
 {
     state([](vucansim::ControllerState& s) {
         s.untriggeredFilters.clear();
@@ -365,7 +365,7 @@ TEST_F(ExchangeTest, MoreThan64UntriggeredFiltersKeepTheFirst64AndLogTheRealCoun
     EXPECT_EQ(log.count("Controller reported 70 untriggered filters, keeping the first 64"), 1);
 }
 
-TEST_F(ExchangeTest, UntriggeredCountAbovePayloadIsAnInvalidResponse)
+TEST_F(ControllerExchangeTest, UntriggeredCountAbovePayloadIsAnInvalidResponse)
 {
     state([](vucansim::ControllerState& s) { s.untriggeredFilters = {1, 2, 3, 4, 5}; });
     controller().inject(CommandInjection::shortPayload(kUntriggeredFilters, 3)); // count 5, two numbers
@@ -414,7 +414,7 @@ class ShortReplyTest : public CommandTest, public ::testing::WithParamInterface<
 
 TEST_P(ShortReplyTest, IsAnInvalidResponseNeverAReadPastThePayload)
 {
-    controller().inject(CommandInjection::shortPayload(GetParam().code, GetParam().keep, 1, 0));
+    controller().inject(CommandInjection::shortPayload(GetParam().code, GetParam().keep, 1, vucansim::kForever));
 
     const CLinkException e = linkFailure([&] { GetParam().call(link); });
 
@@ -425,7 +425,7 @@ TEST_P(ShortReplyTest, IsAnInvalidResponseNeverAReadPastThePayload)
 INSTANTIATE_TEST_SUITE_P(Replies, ShortReplyTest, ::testing::ValuesIn(kShortCases),
                          testsupport::CaseName());
 
-TEST_F(ExchangeTest, BootloaderDebugRepliesShorterThanReadAreInvalid)
+TEST_F(ControllerExchangeTest, BootloaderDebugRepliesShorterThanReadAreInvalid)
 {
     sim().setHandler('T', kFunctionStack,
                      [](const vucansim::Frame&) { return vucansim::Simulator::reply(kFunctionStack, Bytes(49, 1)); });

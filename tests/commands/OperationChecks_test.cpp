@@ -278,13 +278,13 @@ TEST_F(CommandTest, FrameErrorOnAReReadEndsTheExchangeAtOnce)
     fault.delayReads = 2;
     fault.checksumXor = 0x01;
     sim().injectReply(match, fault);
-    const int64_t start = clock_.clock().nowMillis();
+    const int64_t start = clock().nowMillis();
 
     const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.getADCInputValue(0); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Checksum failed");
     EXPECT_EQ(sentCodes(), Bytes{0x12});
-    EXPECT_EQ(clock_.clock().nowMillis() - start, 2 * kReadTimeoutMs) << "no read after the bad frame";
+    EXPECT_EQ(clock().nowMillis() - start, 2 * kReadTimeoutMs) << "no read after the bad frame";
     EXPECT_EQ(log.at(wxLOG_Error), std::vector<std::string>{"Timeout occured (0x12), retrying read"});
     EXPECT_EQ(log.count("Response received after 2 timeout(s)"), 0);
 }

@@ -59,7 +59,7 @@ TEST_F(TranslatedTest, LinkErrorTextsMarkedForTheCatalogAreLookedUp)
 
 TEST_F(TranslatedTest, OperationTextIsLookedUpTheEepromTextsAreNot)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(kResetFuses, 19, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kResetFuses, 19, 1, vucansim::kForever));
 
     const qorcode::CLinkException e = linkFailure([&] { link.resetFuses(0); });
 

@@ -80,7 +80,7 @@ TEST_P(ImageLengthTest, ImageArrivesIntactAndTheApplicationStarts)
     EXPECT_EQ(counter.txed, static_cast<int>(kept.size() / 128 * 133 + 1));
     EXPECT_EQ(boot.mode, BootState::Mode::Application);
     EXPECT_FALSE(sim().present()) << "restarting";
-    clock_.clock().advanceMillis(boot.rebootMillis);
+    clock().advanceMillis(boot.rebootMillis);
     EXPECT_TRUE(sim().present());
 }
 
@@ -101,7 +101,7 @@ TEST_F(XModemTransferTest, ChecksumModeWhenTheReceiverAsksWithNak)
 
 TEST_F(XModemTransferTest, StaleStartRequestsAreDrainedAndTheNextOneStarts)
 {
-    clock_.clock().advanceMillis(7000); // the bootloader kept asking while nobody read
+    clock().advanceMillis(7000); // the bootloader kept asking while nobody read
     unsigned char byte = 0;
     port->setTimeouts(10, 10);
     int drained = 0;

@@ -69,9 +69,9 @@ inline Bytes records(std::initializer_list<Rec> list)
 }
 
 /// The simulated controller of a product behind the real HID port, link and command set, in virtual time.
-class SimulatedController : public testsupport::ControllerTest {
+class ConfigControllerTest : public testsupport::ControllerTest {
 protected:
-    SimulatedController() : ControllerTest(500, 500) {}
+    ConfigControllerTest() : ControllerTest(500, 500) {}
 
     /// Commands received since the last clear, optionally only those of one code.
     std::vector<Sent> sent(int code = -1) const

@@ -21,11 +21,11 @@ using qorcode::cmd::kReadMemoryBlock;
 using qorcode::cmd::kSetFilters;
 using qorcode::cmd::kUntriggeredFilters;
 
-class ConnectedDeviceTest : public SimulatedController {
+class ConnectedDeviceTest : public ConfigControllerTest {
 protected:
     void SetUp() override
     {
-        SimulatedController::SetUp();
+        ConfigControllerTest::SetUp();
         device.SetInterface(&link);
     }
 
@@ -114,7 +114,7 @@ TEST_F(ConnectedDeviceTest, UnsupportedProductLeavesNoConfiguration)
 
 TEST_F(ConnectedDeviceTest, ReadProductIdFailure)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(kReadMemoryBlock, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kReadMemoryBlock, 5, 1, vucansim::kForever));
     const auto e = testsupport::plainFailure<zelutil::Exception>([&] { device.ReadProductId(); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Unable to read product ID.");
@@ -125,7 +125,7 @@ TEST_F(ConnectedDeviceTest, HardwareDefinitionFailureKeepsTheNewObject)
 {
     connect(0);
     auto old = device.GetCurrentConfiguration();
-    controller().inject(vucansim::CommandInjection::errorReply(kReadMemoryBlock, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kReadMemoryBlock, 5, 1, vucansim::kForever));
     EXPECT_THROW(device.CreateConfiguration(), zelutil::Exception);
     EXPECT_NE(device.GetCurrentConfiguration(), nullptr);
     EXPECT_NE(device.GetCurrentConfiguration(), old);
@@ -187,7 +187,7 @@ TEST_F(ConnectedDeviceTest, RestoreFailurePassesUnchanged)
 {
     connect(0);
     device.SavePreviousConfiguration();
-    controller().inject(vucansim::CommandInjection::errorReply(kSetFilters, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kSetFilters, 5, 1, vucansim::kForever));
     const auto e = testsupport::failure<zelutil::Exception>([&] { device.RestorePreviousConfiguration(); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Invalid response received from interface");
@@ -263,7 +263,7 @@ TEST_F(ConnectedDeviceTest, FailedFaultQueryKeepsTheList)
         s.untriggeredFilters = {20, 21};
     });
     device.CheckConfigurationFault();
-    controller().inject(vucansim::CommandInjection::errorReply(kConfigurationFault, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kConfigurationFault, 5, 1, vucansim::kForever));
     EXPECT_THROW(device.CheckConfigurationFault(), qorcode::CLinkException);
     EXPECT_EQ(device.GetUntriggeredFilterCount(), 2u);
 }

@@ -17,7 +17,7 @@ namespace {
 using qorcode::cmd::kGetFilter;
 using qorcode::cmd::kReadMemoryBlock;
 
-class DeviceConfigurationLoad : public SimulatedController {
+class DeviceConfigurationLoad : public ConfigControllerTest {
 protected:
     /// Sets the product id, lets the test change the filter table, then loads a fresh configuration.
     std::unique_ptr<DeviceConfiguration> load(uint32_t productId,
@@ -195,7 +195,7 @@ TEST_F(DeviceConfigurationLoad, ShortFilterReplyIsAnInvalidResponse)
 TEST_F(DeviceConfigurationLoad, HardwareDefinitionFailure)
 {
     DeviceConfiguration config(&link);
-    controller().inject(vucansim::CommandInjection::errorReply(kReadMemoryBlock, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kReadMemoryBlock, 5, 1, vucansim::kForever));
     const auto e = testsupport::plainFailure<zelutil::Exception>([&] { config.ReadHardwareDefinition(); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Unable to read hardware definition.");

@@ -84,7 +84,7 @@ Sequence operator+(Sequence a, const Sequence& b)
     return a;
 }
 
-class DeviceConfigurationWrite : public SimulatedController {
+class DeviceConfigurationWrite : public ConfigControllerTest {
 protected:
     /// A configuration of the product with its hardware definition read, and the records cleared.
     std::unique_ptr<DeviceConfiguration> configFor(uint32_t productId)
@@ -507,7 +507,7 @@ TEST_F(DeviceConfigurationWrite, RestoreRetriesFiveTimesAndThrowsTheFirstFailure
     CapturingLog log;
     // The first attempt fails with an EEPROM error (kind 0), every later one with another error (kind 1).
     controller().inject(vucansim::CommandInjection::errorReply(kSetFilters, 19, 1, 2));
-    controller().inject(vucansim::CommandInjection::errorReply(kSetFilters, 5, 3, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kSetFilters, 5, 3, vucansim::kForever));
     try {
         config->RestoreToDevice();
         FAIL() << "restore succeeded";

@@ -55,7 +55,7 @@ Snapshot snapshot(DeviceConfiguration& c)
     return s;
 }
 
-class FactoryState : public SimulatedController {};
+class FactoryState : public ConfigControllerTest {};
 
 TEST_F(FactoryState, EveryProductsFactoryTableLoadsAsTheDefaults)
 {

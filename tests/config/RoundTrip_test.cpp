@@ -23,7 +23,7 @@ std::ostream& operator<<(std::ostream& os, const StandardCase& c)
     return os << "product " << c.product << " assignment " << c.assignment << " mode " << c.mode;
 }
 
-class StandardRoundTrip : public SimulatedController, public ::testing::WithParamInterface<StandardCase> {};
+class StandardRoundTrip : public ConfigControllerTest, public ::testing::WithParamInterface<StandardCase> {};
 
 TEST_P(StandardRoundTrip, SettingsComeBack)
 {
@@ -128,7 +128,7 @@ std::ostream& operator<<(std::ostream& os, const VestorCase& c)
     return os << "product " << c.product << " mode " << c.mode;
 }
 
-class VestorRoundTrip : public SimulatedController, public ::testing::WithParamInterface<VestorCase> {};
+class VestorRoundTrip : public ConfigControllerTest, public ::testing::WithParamInterface<VestorCase> {};
 
 TEST_P(VestorRoundTrip, SettingsComeBack)
 {

@@ -18,7 +18,7 @@ using qorcode::cmd::kThreeWire;
 using qorcode::cmd::kResetFuses;
 using qorcode::cmd::kResetFilters;
 
-class VestorWrite : public SimulatedController {
+class VestorWrite : public ConfigControllerTest {
 protected:
     std::unique_ptr<VestorDeviceConfiguration> configFor(uint32_t productId)
     {

@@ -167,7 +167,7 @@ TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything
     HandleSettingsPosts();
     ClearRecords();
     // The read-back after the restore times out.
-    Controller::instance().inject(CommandInjection::silence(kGetFilter, 1, 0));
+    Controller::instance().inject(CommandInjection::silence(kGetFilter, 1, vucansim::kForever));
     PressRestore();
 
     ASSERT_EQ(Boxes().size(), 1u);
@@ -197,12 +197,12 @@ TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndOnlyThoseAfterTheR
     const Case cases[] = {
         {"error reply at the restore", CommandInjection::errorReply(kRestoreDefaults, kLinkError, 1, 2), false},
         {"EEPROM error at the restore", CommandInjection::errorReply(kRestoreDefaults, kEepromError, 1, 2), false},
-        {"silence at the restore", CommandInjection::silence(kRestoreDefaults, 1, 0), false},
+        {"silence at the restore", CommandInjection::silence(kRestoreDefaults, 1, vucansim::kForever), false},
         {"no acknowledgement of the restore", CommandInjection::wrongCode(kRestoreDefaults, kRestoreDefaults), false},
-        {"error reply at an output switch-off", CommandInjection::errorReply(kDisableOutput, kLinkError, 2, 0), false},
-        {"error reply at the read-back", CommandInjection::errorReply(kGetFilter, kLinkError, 3, 0), true},
-        {"EEPROM error at the read-back", CommandInjection::errorReply(kGetFilter, kEepromError, 1, 0), true},
-        {"wrong reply at the read-back", CommandInjection::wrongCode(kGetFilter, 0x4A, 5, 0), true},
+        {"error reply at an output switch-off", CommandInjection::errorReply(kDisableOutput, kLinkError, 2, vucansim::kForever), false},
+        {"error reply at the read-back", CommandInjection::errorReply(kGetFilter, kLinkError, 3, vucansim::kForever), true},
+        {"EEPROM error at the read-back", CommandInjection::errorReply(kGetFilter, kEepromError, 1, vucansim::kForever), true},
+        {"wrong reply at the read-back", CommandInjection::wrongCode(kGetFilter, 0x4A, 5, vucansim::kForever), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

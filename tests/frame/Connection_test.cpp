@@ -69,7 +69,7 @@ TEST_F(ConnectionTest, NoControllerLeavesTheSplashStatusEmptyAndLogsNothing)
 
 TEST_F(ConnectionTest, TenFailedSerialReadsShowOneCommunicationBox)
 {
-    Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, vucansim::kForever));
     Ticks(9);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(frame->GetConnectFailureCount(), 9u);
@@ -112,11 +112,11 @@ TEST_P(EndlessStreamConnectionTest, EndsInTheCommunicationBox)
 {
     Simulator::instance().setReportIntervalMicros(1000); // at most one report a millisecond, as full-speed USB
     Simulator::instance().streamForever(GetParam().bytes, GetParam().verbatim);
-    const int64_t start = clock_.clock().nowMillis();
+    const int64_t start = clock().nowMillis();
 
     Ticks(10);
 
-    EXPECT_LE(clock_.clock().nowMillis() - start, 10 * 502);
+    EXPECT_LE(clock().nowMillis() - start, 10 * 502);
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_EQ(frame->GetConnectFailureCount(), 10u);
     ASSERT_EQ(Boxes().size(), 1u);
@@ -188,7 +188,7 @@ TEST_F(ConnectionTest, TwoLinkFailuresKeepTheConnectionTheThirdEndsIt)
 {
     Connect();
     ClearRecords();
-    Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, vucansim::kForever));
     const unsigned adcBefore = Requests(kReadVoltage);
     Ticks(2);
     EXPECT_TRUE(frame->IsConnected());
@@ -269,7 +269,7 @@ TEST_F(ConnectionTest, ProductWithoutConfigurationIsRefused)
 
 TEST_F(ConnectionTest, UnreadableVersionsEndTheProgram)
 {
-    Controller::instance().inject(CommandInjection::errorReply(kVersions, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kVersions, 1, 1, vucansim::kForever));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(frame->IsTimerRunning());
@@ -282,7 +282,7 @@ TEST_F(ConnectionTest, UnreadableVersionsEndTheProgram)
 
 TEST_F(ConnectionTest, UnreadableProductIdOffersRecovery)
 {
-    Controller::instance().inject(CommandInjection::errorReply(kReadMemoryBlock, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kReadMemoryBlock, 1, 1, vucansim::kForever));
     Answer({wxID_YES});
     Tick();
     EXPECT_TRUE(WasLogged("Error: Unable to read product ID."));
@@ -318,7 +318,7 @@ TEST_F(ConnectionTest, SerialTextKeepsTheFirstAndLastThreeDigits)
 TEST_F(ConnectionTest, UnreadableHardwareDefinitionReachesTheLastChanceHandler)
 {
     // The product-id read of the identification passes; the configuration's own read of it fails.
-    Controller::instance().inject(CommandInjection::errorReply(kReadMemoryBlock, 1, 2, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kReadMemoryBlock, 1, 2, vucansim::kForever));
     bool escaped = false;
     try {
         Tick();
@@ -337,7 +337,7 @@ TEST_F(ConnectionTest, UnreadableHardwareDefinitionReachesTheLastChanceHandler)
 
 TEST_F(ConnectionTest, UnreadableConfigurationEndsTheProgram)
 {
-    Controller::instance().inject(CommandInjection::errorReply(kGetFilter, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kGetFilter, 1, 1, vucansim::kForever));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(frame->IsShown());

@@ -251,7 +251,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectedStillRestartsTheTimer)
 {
     Connect();
     ClearRecords();
-    Controller::instance().inject(CommandInjection::errorReply(kRestoreDefaults, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kRestoreDefaults, 1, 1, vucansim::kForever));
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
@@ -267,7 +267,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectedStillRestartsTheTimer)
 
 TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectingStillRestartsTheTimer)
 {
-    Controller::instance().inject(CommandInjection::errorReply(kRestoreDefaults, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kRestoreDefaults, 1, 1, vucansim::kForever));
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
@@ -277,7 +277,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectingStillRestartsTheTimer)
 
 TEST_F(FaultTest, FailedFaultCodeReadWhileConnectingDropsTheConnection)
 {
-    Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, vucansim::kForever));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsTimerRunning());
@@ -288,7 +288,7 @@ TEST_F(FaultTest, FailedFaultCodeReadWhileConnectingDropsTheConnection)
 TEST_F(FaultTest, FailedFaultCodeReadWhileConnectedDropsTheConnection)
 {
     Connect();
-    Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, vucansim::kForever));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsTimerRunning());

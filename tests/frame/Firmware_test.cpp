@@ -131,7 +131,7 @@ TEST_F(FirmwareTest, SavedConfigurationIsWrittenBackAfterAnUpdateEvenWhenTheFirs
 
     // The controller comes back with new firmware; the first identification fails at the fault code.
     SetVersions(3, 0, 28, 0, 35, 0, 20);
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kConfigurationFault, 1, 1, vucansim::kForever));
     Tick();
     ASSERT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsRestorePending());
@@ -164,8 +164,8 @@ TEST_F(FirmwareTest, FailedWriteBackRestoresDefaultsAndConnectsAgain)
     Answer({wxID_YES});
     Tick();
     SetVersions(3, 0, 28, 0, 35, 0, 20);
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kSetFilters, 1, 1, 0));
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kRestoreDefaults, 1, 1, 0));
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kSetFilters, 1, 1, vucansim::kForever));
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kRestoreDefaults, 1, 1, vucansim::kForever));
     ClearRecords();
     Tick();
     EXPECT_FALSE(frame->IsConnected());

@@ -6,7 +6,7 @@ namespace frametest {
 
 void FrameTest::SetUp()
 {
-    vucansim::Simulator::instance().reset();
+    SimulatorTest::SetUp();
     boxAnswerer().boxes.clear();
     boxAnswerer().answers.clear();
     previousLog_ = wxLog::SetActiveTarget(&log_);
@@ -23,10 +23,7 @@ void FrameTest::TearDown()
     delete splash;
     delete frame;
     wxLog::SetActiveTarget(previousLog_);
-    if (checkViolations_) {
-        const auto violations = vucansim::Simulator::instance().violations();
-        EXPECT_TRUE(violations.empty()) << "first violation: " << (violations.empty() ? "" : violations.front());
-    }
+    SimulatorTest::TearDown();
 }
 
 void FrameTest::Tick()

@@ -9,7 +9,7 @@
 #include "tests/sim/controller/Controller.h"
 #include "tests/support/BoxCatcher.h"
 #include "tests/support/CapturingLog.h"
-#include "tests/support/VirtualClock.h"
+#include "tests/support/SimulatorTest.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ protected:
 /// The one box answerer, registered by the test main.
 BoxAnswerer& boxAnswerer();
 
-/// A fresh simulator with the standard controller, a fresh main window and splash screen, the virtual clock.
-class FrameTest : public ::testing::Test {
+/// The simulator test with a fresh main window and splash screen.
+class FrameTest : public testsupport::SimulatorTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -86,13 +86,11 @@ protected:
     /// Scripts the answers of the next Yes/No boxes.
     void Answer(std::initializer_list<int> answers);
 
-    testsupport::ScopedVirtualClock clock_;
     std::vector<testsupport::LoggedRecord> logged_;
     testsupport::LogRecorder log_{logged_};
     wxLog* previousLog_ = nullptr;
     VandorFrame* frame = nullptr;
     SplashScreen* splash = nullptr;
-    bool checkViolations_ = true;
 };
 
 } // namespace frametest

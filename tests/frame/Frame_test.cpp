@@ -70,7 +70,7 @@ TEST_F(FrameOperationsTest, SettingsWriteFailingTwiceWarnsAndReconnects)
     Connect();
     auto configuration = frame->connectedDevice.GetCurrentConfiguration();
     configuration->SetHornEnabled(!configuration->GetHornEnabled());
-    Controller::instance().inject(CommandInjection::errorReply(kSetFilters, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kSetFilters, 1, 1, vucansim::kForever));
     frame->PostSettingsChanged();
     ProcessPending();
     EXPECT_FALSE(frame->IsConnected());

@@ -26,7 +26,7 @@ Bytes framedReport(size_t length, uint8_t chunk, uint8_t seq, uint8_t total, con
     return testsupport::framedReport(length, chunk, seq, total, Bytes(begin, begin + chunk));
 }
 
-class HIDPortTest : public SimTest {
+class HIDPortTest : public LinkSimulatorTest {
 protected:
     void openController()
     {
@@ -111,10 +111,10 @@ TEST_F(HIDPortTest, ReadTimeOutAppliesToEachReportAndCostsNoRealTime)
 {
     openController();
     port.setTimeouts(500, 100);
-    const int64_t before = clock_.clock().nowMillis();
+    const int64_t before = clock().nowMillis();
     unsigned char buffer[4];
     EXPECT_EQ(port.Read(buffer, 4), 0);
-    EXPECT_GE(clock_.clock().nowMillis() - before, 500);
+    EXPECT_GE(clock().nowMillis() - before, 500);
 }
 
 TEST_F(HIDPortTest, EndlessReportsWithoutDataEndTheReadOnceTheTimeOutHasPassed)
@@ -125,10 +125,10 @@ TEST_F(HIDPortTest, EndlessReportsWithoutDataEndTheReadOnceTheTimeOutHasPassed)
     sim().streamForever(padded({0x01, 0, 1, 1}, 64), true);
     for (int timeout : {500, 4000, 0}) {
         port.setTimeouts(timeout, 100);
-        const int64_t before = clock_.clock().nowMillis();
+        const int64_t before = clock().nowMillis();
         unsigned char buffer[4];
         EXPECT_EQ(port.Read(buffer, 4), 0) << timeout;
-        const int64_t spent = clock_.clock().nowMillis() - before;
+        const int64_t spent = clock().nowMillis() - before;
         EXPECT_GE(spent, timeout) << timeout;
         EXPECT_LE(spent, timeout + 2) << timeout;
         EXPECT_EQ(port.getPendingCount(), 1u) << "the byte that came stays for the next read";
@@ -194,10 +194,10 @@ TEST_F(HIDPortTest, ReadTimeOutOfZeroDoesNotWait)
 {
     openController();
     port.setTimeouts(0, 100);
-    const int64_t before = clock_.clock().nowMillis();
+    const int64_t before = clock().nowMillis();
     unsigned char buffer[4];
     EXPECT_EQ(port.Read(buffer, 4), 0);
-    EXPECT_EQ(clock_.clock().nowMillis(), before);
+    EXPECT_EQ(clock().nowMillis(), before);
 }
 
 TEST_F(HIDPortTest, VendorZeroOpensTheDefaultPairWhateverTheProductId)
@@ -451,7 +451,7 @@ TEST_F(HIDPortTest, DeviceBackAfterARebootOpensAgain)
 {
     sim().setAbsentFor(2000);
     EXPECT_EQ(messageOf([&] { openController(); }), "Device not detected");
-    clock_.clock().advanceMillis(2500);
+    clock().advanceMillis(2500);
     openController();
     EXPECT_TRUE(port.isOpen());
 }

@@ -21,11 +21,11 @@ using qorcode::cmd::kVersion;
 // The version reply for 1.5.A, as the controller sends it.
 const Bytes kVersionReply = {0x4D, 0x07, 0x02, 0x01, 0x05, 0x41, 0x0D};
 
-class LinkTest : public SimTest {
+class LinkTest : public LinkSimulatorTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
+        LinkSimulatorTest::SetUp();
         sim().setInterfaceVersion(1, 5, 'A');
         setControllerIds(port);
         port.setTimeouts(500, 100);
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(ReportLengths, LinkLongFrameTest, ::testing::Values(64,
 
 TEST_F(LinkTest, TrailingBytesOfOneReplyAreSkippedByTheNext)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.trailing = {0x00};
     injectVersionFault(fault);
@@ -152,7 +152,7 @@ TEST_F(LinkTest, TrailingBytesOfOneReplyAreSkippedByTheNext)
 
 TEST_F(LinkTest, StrayByteWithoutAFrameBehindItFailsOnTheMissingCode)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.raw = Bytes{0x00, 0x4D};
     injectVersionFault(fault);
@@ -180,7 +180,7 @@ TEST_F(LinkTest, FramesPackedInOneReportAreReadOneByOne)
 
 TEST_F(LinkTest, FrameLoggingWritesBothDirections)
 {
-    CapturingLog log;
+    Latin1Log log;
     link.setFrameLogging(true);
     uint8_t version[3];
     link.getVersion(version);
@@ -191,7 +191,7 @@ TEST_F(LinkTest, FrameLoggingWritesBothDirections)
 
 TEST_F(LinkTest, FrameLoggingOffLogsNothing)
 {
-    CapturingLog log;
+    Latin1Log log;
     uint8_t version[3];
     link.getVersion(version);
     EXPECT_TRUE(log.records.empty());
@@ -199,7 +199,7 @@ TEST_F(LinkTest, FrameLoggingOffLogsNothing)
 
 TEST_F(LinkTest, AcknowledgementHasNoPayload)
 {
-    CapturingLog log;
+    Latin1Log log;
     link.setFrameLogging(true);
     link.reset();
     EXPECT_EQ(hostFrameBytes(), (std::vector<Bytes>{{0x53, 0x04, 0x01, 0x56}}));
@@ -222,7 +222,7 @@ TEST_F(LinkTest, ResetThatIsNotAcknowledgedFails)
 
 TEST_F(LinkTest, ResynchronisesOnOneStrayByte)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.leading = {0x00};
     injectVersionFault(fault);
@@ -234,7 +234,7 @@ TEST_F(LinkTest, ResynchronisesOnOneStrayByte)
 
 TEST_F(LinkTest, ResynchronisesOnTwoStrayBytesShowingTheFoundType)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.leading = {0x01, 0x02};
     injectVersionFault(fault);
@@ -246,7 +246,7 @@ TEST_F(LinkTest, ResynchronisesOnTwoStrayBytesShowingTheFoundType)
 
 TEST_F(LinkTest, ResynchronisationThatRunsDryFails)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.raw = Bytes{0x01, 0x02, 0xAB};
     injectVersionFault(fault);
@@ -259,7 +259,7 @@ TEST_F(LinkTest, ResynchronisationThatRunsDryFails)
 
 TEST_F(LinkTest, ReplyBehindAsManyStrayBytesAsAFrameHoldsIsStillFound)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.leading = Bytes(255, 0x00);
     injectVersionFault(fault);
@@ -270,15 +270,14 @@ TEST_F(LinkTest, ReplyBehindAsManyStrayBytesAsAFrameHoldsIsStillFound)
 
 TEST_F(LinkTest, OneStrayByteMoreThanAFrameHoldsEndsAsATimeOut)
 {
-    CapturingLog log;
+    Latin1Log log;
     vucansim::ReplyFault fault;
     fault.leading = Bytes(256, 0x00);
     injectVersionFault(fault);
     uint8_t version[3];
-    const auto e = testsupport::failure<qorcode::CLinkException>([&] { link.getVersion(version); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->getCode(), 3);
-    EXPECT_STREQ(e->what(), "Timeout while receiving data");
+    const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
+    EXPECT_EQ(e.getCode(), 3);
+    EXPECT_STREQ(e.what(), "Timeout while receiving data");
     std::string line = "Extra bytes while draining stream: ";
     for (int i = 0; i < 256; ++i)
         line += "0|";
@@ -296,16 +295,15 @@ class LinkEndlessStreamTest : public LinkTest, public ::testing::WithParamInterf
 
 TEST_P(LinkEndlessStreamTest, EndsAsATimeOutWithinBoundedTime)
 {
-    CapturingLog log;
+    Latin1Log log;
     const EndlessCase& c = GetParam();
     sim().setReportIntervalMicros(1000); // a full-speed device sends at most one report a millisecond
     sim().streamForever(c.bytes, c.verbatim);
-    const int64_t before = clock_.clock().nowMillis();
+    const int64_t before = clock().nowMillis();
     uint8_t version[3];
-    const auto e = testsupport::failure<qorcode::CLinkException>([&] { link.getVersion(version); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->getCode(), 3);
-    const int64_t spent = clock_.clock().nowMillis() - before;
+    const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
+    EXPECT_EQ(e.getCode(), 3);
+    const int64_t spent = clock().nowMillis() - before;
     EXPECT_GE(spent, c.atLeastMillis);
     EXPECT_LE(spent, 600);
 }
@@ -319,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LinkTest, BadChecksumFailsAndShowsTheDifference)
 {
-    CapturingLog log;
+    Latin1Log log;
     link.setFrameLogging(true);
     vucansim::ReplyFault fault;
     fault.checksumXor = 0x01;
@@ -365,7 +363,7 @@ class LinkFrameFaultTest : public LinkTest, public ::testing::WithParamInterface
 
 TEST_P(LinkFrameFaultTest, FailsAsAnIOExceptionWithItsText)
 {
-    CapturingLog log;
+    Latin1Log log;
     injectVersionFault(GetParam().fault);
     uint8_t version[3];
     const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.getVersion(version); });
@@ -388,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LinkTest, ShortPayloadLogsWhatWasGathered)
 {
-    CapturingLog log;
+    Latin1Log log;
     link.setFrameLogging(true);
     injectVersionFault(truncated(4));
     uint8_t version[3];
@@ -401,13 +399,12 @@ TEST_F(LinkTest, SilenceOnTheHIDPortIsATimeOutWithoutResend)
     vucansim::ReplyFault fault;
     fault.silent = true;
     injectVersionFault(fault);
-    const int64_t before = clock_.clock().nowMillis();
+    const int64_t before = clock().nowMillis();
     uint8_t version[3];
-    const auto e = testsupport::failure<qorcode::CLinkException>([&] { link.getVersion(version); });
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->getCode(), 3);
-    EXPECT_STREQ(e->what(), "Timeout while receiving data");
-    EXPECT_GE(clock_.clock().nowMillis() - before, 500);
+    const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
+    EXPECT_EQ(e.getCode(), 3);
+    EXPECT_STREQ(e.what(), "Timeout while receiving data");
+    EXPECT_GE(clock().nowMillis() - before, 500);
     EXPECT_EQ(sim().hostFrames().size(), 1u);
     EXPECT_EQ(link.getTimeoutCnt(), 0);
 }
@@ -418,11 +415,11 @@ TEST_F(LinkTest, TimeOutCountsPerReportNotPerReply)
     // 500 ms time-out that applies to each report.
     sim().setReportIntervalMicros(400000);
     sim().setInputChunk(1);
-    const int64_t before = clock_.clock().nowMillis();
+    const int64_t before = clock().nowMillis();
     uint8_t version[3];
     ASSERT_TRUE(link.getVersion(version));
     EXPECT_EQ(link.getCachedVersion(), 0x410105u);
-    EXPECT_GE(clock_.clock().nowMillis() - before, 7 * 400);
+    EXPECT_GE(clock().nowMillis() - before, 7 * 400);
 }
 
 TEST_F(LinkTest, ReplyThatArrivesLateMeetsTheNextCommand)
@@ -507,7 +504,7 @@ TEST_F(LinkTest, KLineDiagnosisLogsOnlyWithFrameLogging)
         return vucansim::Simulator::reply(kDiagnoseKLine, {0x00, 0x03});
     });
     {
-        CapturingLog log;
+        Latin1Log log;
         const Response reply = link.diagnoseKLine();
         EXPECT_TRUE(log.records.empty());
         wxString first, second;
@@ -516,7 +513,7 @@ TEST_F(LinkTest, KLineDiagnosisLogsOnlyWithFrameLogging)
         EXPECT_EQ(second, "K-Line bus not powered");
     }
     {
-        CapturingLog log;
+        Latin1Log log;
         link.setFrameLogging(true);
         link.diagnoseKLine();
         EXPECT_EQ(log.texts().back(), "K-line 1:0 2:3");
@@ -563,17 +560,15 @@ TEST(LinkOnScriptedPort, DatagramPortResendsOnceThenThreeTimes)
     const Command version(0x02, nullptr, 0, 'S');
 
     // First time-out of the link's life: one resend, whose failure reaches the caller.
-    const auto first = testsupport::failure<qorcode::CLinkException>([&] { link.transact(version); });
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->getCode(), 3);
+    const qorcode::CLinkException first = testsupport::linkFailure([&] { link.transact(version); });
+    EXPECT_EQ(first.getCode(), 3);
     EXPECT_EQ(port.writes.size(), 2u);
     EXPECT_EQ(link.getTimeoutCnt(), 1);
 
     // Later time-outs: up to three more attempts, then the first exception again.
-    const auto later = testsupport::failure<qorcode::CLinkException>([&] { link.transact(version); });
-    ASSERT_TRUE(later);
-    EXPECT_EQ(later->getCode(), 3);
-    EXPECT_STREQ(later->what(), "Timeout while receiving data");
+    const qorcode::CLinkException later = testsupport::linkFailure([&] { link.transact(version); });
+    EXPECT_EQ(later.getCode(), 3);
+    EXPECT_STREQ(later.what(), "Timeout while receiving data");
     EXPECT_EQ(port.writes.size(), 2u + 4u);
     EXPECT_EQ(link.getTimeoutCnt(), 5);
 
@@ -630,7 +625,7 @@ TEST(LegacyProbe, RejectsAndFailsAsItShould)
         EXPECT_THROW(qorcode::LinkProtocol::probeLegacyVersion(&port, version), zelutil::IOException);
     }
     {
-        CapturingLog log;
+        Latin1Log log;
         ScriptedPort port("serial port");
         uint8_t version[3];
         EXPECT_FALSE(qorcode::LinkProtocol::probeLegacyVersion(&port, version));
@@ -725,7 +720,7 @@ TEST(LinkBasics, SmallHelpers)
 
 TEST(LinkLogging, BytesAndWideTextBecomeOneRecordEach)
 {
-    CapturingLog log;
+    Latin1Log log;
     StubLink link;
     const unsigned char bytes[] = {0x00, 0x0A, 0xFF};
     link.logBytes("x:", bytes, 3);

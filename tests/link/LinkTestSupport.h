@@ -5,6 +5,7 @@
 #include "link/LinkProtocol.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/CapturingLog.h"
+#include "tests/support/Failures.h"
 #include "tests/support/SimulatorTest.h"
 #include "tests/support/StubLink.h"
 #include "util/IOException.h"
@@ -23,23 +24,13 @@ using testsupport::bytesOf;
 using testsupport::padded;
 
 /// Keeps every log record; texts one byte a character, as the link's byte dumps are written.
-class CapturingLog : public testsupport::CapturingLog {
+class Latin1Log : public testsupport::CapturingLog {
 public:
-    CapturingLog() : testsupport::CapturingLog(testsupport::LogEncoding::Latin1) {}
+    Latin1Log() : testsupport::CapturingLog(testsupport::LogEncoding::Latin1) {}
 };
 
 using testsupport::StubLink;
-
-/// The message of the zelutil::IOException (link exceptions included) that the action throws.
-inline std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const zelutil::IOException& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
+using testsupport::messageOf;
 
 /// A byte port of any kind name that answers from a script: bytes queued after the n-th write become readable.
 /// Reads are all-or-nothing, like the HID port's.
@@ -81,8 +72,8 @@ private:
     const char* type_;
 };
 
-/// A fresh simulated controller on virtual time; fails the test on any protocol violation it saw.
-class SimTest : public testsupport::SimulatorTest {
+/// The simulator test with helpers for tests of the port and the frames.
+class LinkSimulatorTest : public testsupport::SimulatorTest {
 protected:
     /// Swallows the host's bytes, for tests of the port that send no link frames.
     void ignoreHostBytes()

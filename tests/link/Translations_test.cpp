@@ -22,11 +22,11 @@ const char* const kTexts[] = {
     "Null handle", "Write error", "Read error(2)", "Checksum failed",
 };
 
-class LinkTranslationTest : public SimTest {
+class LinkTranslationTest : public LinkSimulatorTest {
 protected:
     void SetUp() override
     {
-        SimTest::SetUp();
+        LinkSimulatorTest::SetUp();
         testsupport::CatalogEntries entries;
         for (const char* text : kTexts)
             entries.push_back({text, std::string("DE:") + text});
@@ -37,7 +37,7 @@ protected:
     void TearDown() override
     {
         wxTranslations::Set(nullptr);
-        SimTest::TearDown();
+        LinkSimulatorTest::TearDown();
     }
 
     void openWithLink()
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(LinkTranslationTest, FailureTextsOfPortAndLink)
 {
-    CapturingLog log;
+    Latin1Log log;
     uint8_t version[3];
     const qorcode::Command versionCommand(kVersion, nullptr, 0, 'S');
     const struct {

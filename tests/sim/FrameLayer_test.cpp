@@ -1,5 +1,5 @@
 // The simulated device at the frame level: dispatch, reply faults, records and configuration.
-#include "tests/sim/SimFixture.h"
+#include "tests/sim/HidHostTest.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -13,11 +13,11 @@ const Bytes kVersionReply = {0x4D, 0x07, 0x02, 0x01, 0x05, 0x41, 0x0D};
 
 /// Sends one frame that fits one report and collects the data of every report that arrives until a read
 /// finds nothing.
-class FrameFixture : public SimFixture {
+class FrameFixture : public HidHostTest {
 protected:
     void SetUp() override
     {
-        SimFixture::SetUp();
+        HidHostTest::SetUp();
         openDefault();
     }
 
@@ -92,7 +92,7 @@ TEST_F(FrameFixture, ChannelTenFramesCarryATwoByteLength)
 
 TEST_F(FrameFixture, AStrayByteIsSkippedAndTheFrameBehindItAnswered)
 {
-    violationsExpected = true;
+    expectViolations();
     send({0x00, 0x53, 0x04, 0x02, 0x55});
     EXPECT_EQ(received(), kVersionReply);
     EXPECT_EQ(sim().violations().size(), 1u);
@@ -321,7 +321,7 @@ private:
     std::vector<const char*> names_;
 };
 
-TEST_F(SimFixture, EnvironmentConfiguresTheDevice)
+TEST_F(HidHostTest, EnvironmentConfiguresTheDevice)
 {
     const std::string violations = ::testing::TempDir() + "sim_violations.txt";
     const std::string frames = ::testing::TempDir() + "sim_frames.txt";
@@ -353,7 +353,7 @@ TEST_F(SimFixture, EnvironmentConfiguresTheDevice)
     EXPECT_EQ(read(), framedReport(65, 7, 1, 1, {0x4D, 0x07, 0x02, 0x03, 0x07, 0x42, 0x0E}));
     ASSERT_EQ(write(framedReport(65, 4, 1, 1, kVersionCommand)), 65);
     EXPECT_TRUE(read().empty());  // silent after one answer
-    violationsExpected = true;
+    expectViolations();
     write(framedReport(65, 4, 1, 1, {0x53, 0x04, 0x02, 0x54}));
 
     std::ifstream frameLines(frames);
@@ -368,9 +368,9 @@ TEST_F(SimFixture, EnvironmentConfiguresTheDevice)
     sim().setRecordFiles("", "");  // they stay configured across resets
 }
 
-TEST_F(SimFixture, AnEnvironmentValueThatDoesNotParseIsAViolation)
+TEST_F(HidHostTest, AnEnvironmentValueThatDoesNotParseIsAViolation)
 {
-    violationsExpected = true;
+    expectViolations();
     {
         ScopedEnv env({{"VUCAN_SIM_REPORT_LENGTH", "64b"}, {"VUCAN_SIM_VERSION", "1-5-A"}});
         sim().configureFromEnvironment();
@@ -382,9 +382,9 @@ TEST_F(SimFixture, AnEnvironmentValueThatDoesNotParseIsAViolation)
     EXPECT_NE(violations[1].find("VUCAN_SIM_VERSION"), std::string::npos);
 }
 
-TEST_F(SimFixture, AnEnvironmentValueOutOfRangeIsAViolationAndChangesNothing)
+TEST_F(HidHostTest, AnEnvironmentValueOutOfRangeIsAViolationAndChangesNothing)
 {
-    violationsExpected = true;
+    expectViolations();
     {
         ScopedEnv env({{"VUCAN_SIM_VENDOR_ID", "0x10483"},
                        {"VUCAN_SIM_PRODUCT_ID", "-1"},

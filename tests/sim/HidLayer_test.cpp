@@ -1,5 +1,5 @@
 // The simulated device at the USB HID level, driven through the hidapi C API as a host would.
-#include "tests/sim/SimFixture.h"
+#include "tests/sim/HidHostTest.h"
 
 #include <dlfcn.h>
 
@@ -14,7 +14,7 @@ const Bytes kVersionCommand = {0x53, 0x04, 0x02, 0x55};
 const Bytes kVersionReply = {0x4D, 0x07, 0x02, 0x01, 0x05, 0x41, 0x0D};
 const Bytes kAck = {0x4D, 0x04, 0xFE, 0xB7};
 
-TEST_F(SimFixture, ListsTheDefaultDeviceUnderItsIdsOnly)
+TEST_F(HidHostTest, ListsTheDefaultDeviceUnderItsIdsOnly)
 {
     hid_device_info* list = hid_enumerate(0x1C40, 0x044A);
     ASSERT_NE(list, nullptr);
@@ -33,7 +33,7 @@ TEST_F(SimFixture, ListsTheDefaultDeviceUnderItsIdsOnly)
     EXPECT_EQ(hid_enumerate(0x1C40, 0x0447), nullptr);
 }
 
-TEST_F(SimFixture, OtherIdsReplaceTheDefaultOnes)
+TEST_F(HidHostTest, OtherIdsReplaceTheDefaultOnes)
 {
     sim().setIds(0x0483, 0xA00F);
     EXPECT_EQ(hid_enumerate(0x1C40, 0x044A), nullptr);
@@ -43,7 +43,7 @@ TEST_F(SimFixture, OtherIdsReplaceTheDefaultOnes)
     EXPECT_EQ(read(), framedReport(64, 7, 1, 1, kVersionReply));
 }
 
-TEST_F(SimFixture, EnumerationEntriesAheadOfTheDeviceNeverAnswer)
+TEST_F(HidHostTest, EnumerationEntriesAheadOfTheDeviceNeverAnswer)
 {
     DeviceSettings pathless;
     pathless.path = "";
@@ -66,7 +66,7 @@ TEST_F(SimFixture, EnumerationEntriesAheadOfTheDeviceNeverAnswer)
     EXPECT_TRUE(sim().hostFrames().empty());
 }
 
-class ReportLengthTest : public SimFixture, public ::testing::WithParamInterface<int> {};
+class ReportLengthTest : public HidHostTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ReportLengthTest, VersionRoundTripInOneReportEachWay)
 {
@@ -137,7 +137,7 @@ TEST_P(ReportLengthTest, LongFrameSplitsIntoFullReportsAndAShortLastOne)
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ReportLengthTest, ::testing::Values(64, 65));
 
-TEST_F(SimFixture, The133ByteWriteAt64GoesAsSixtySixtyThirteen)
+TEST_F(HidHostTest, The133ByteWriteAt64GoesAsSixtySixtyThirteen)
 {
     sim().setHandler('S', 0x42, [](const Frame&) { return std::optional<Frame>(Simulator::ack()); });
     openDefault();
@@ -157,9 +157,9 @@ struct BadReport {
     const char* violation;  // a substring of the recorded text
 };
 
-TEST_F(SimFixture, EveryDeviationOfAnOutputReportIsAViolation)
+TEST_F(HidHostTest, EveryDeviationOfAnOutputReportIsAViolation)
 {
-    violationsExpected = true;
+    expectViolations();
     Bytes wrongId = framedReport(64, 4, 1, 1, kVersionCommand);
     wrongId[0] = 0x02;
     Bytes dirtyPad = framedReport(64, 4, 1, 1, kVersionCommand);
@@ -194,9 +194,9 @@ TEST_F(SimFixture, EveryDeviationOfAnOutputReportIsAViolation)
     }
 }
 
-TEST_F(SimFixture, DeviationsAcrossTheReportsOfOneWriteAreViolations)
+TEST_F(HidHostTest, DeviationsAcrossTheReportsOfOneWriteAreViolations)
 {
-    violationsExpected = true;
+    expectViolations();
     // The first 120 bytes of a 133-byte frame, in two full reports.
     Bytes frame = {0x53, 0x85, 0x42};
     frame.resize(120, 0x00);
@@ -228,9 +228,9 @@ TEST_F(SimFixture, DeviationsAcrossTheReportsOfOneWriteAreViolations)
     }
 }
 
-TEST_F(SimFixture, ARawReportOfAnotherLengthIsAViolation)
+TEST_F(HidHostTest, ARawReportOfAnotherLengthIsAViolation)
 {
-    violationsExpected = true;
+    expectViolations();
     sim().setIds(kRawLayoutVendor, 0x2FF4);
     dev = open(kRawLayoutVendor, 0x2FF4);
     ASSERT_NE(dev, nullptr);
@@ -239,9 +239,9 @@ TEST_F(SimFixture, ARawReportOfAnotherLengthIsAViolation)
     EXPECT_NE(sim().violations().front().find("output report of 63 bytes, expected exactly 64"), std::string::npos);
 }
 
-TEST_F(SimFixture, AWriteInterruptedByANewOneIsAViolation)
+TEST_F(HidHostTest, AWriteInterruptedByANewOneIsAViolation)
 {
-    violationsExpected = true;
+    expectViolations();
     openDefault();
     Bytes full(60, 0x00);
     full[0] = 0x53;
@@ -252,7 +252,7 @@ TEST_F(SimFixture, AWriteInterruptedByANewOneIsAViolation)
     EXPECT_NE(sim().violations().front().find("new write started after report 1 of 3"), std::string::npos);
 }
 
-TEST_F(SimFixture, RawLayoutCarriesPlainBytesBothWays)
+TEST_F(HidHostTest, RawLayoutCarriesPlainBytesBothWays)
 {
     sim().setIds(kRawLayoutVendor, 0x2FF4);
     dev = open(kRawLayoutVendor, 0x2FF4);
@@ -267,13 +267,13 @@ TEST_F(SimFixture, RawLayoutCarriesPlainBytesBothWays)
     EXPECT_EQ(read(), padded({0x4F, 0x4B, 0x0A}, 64));
     EXPECT_EQ(read(), padded({'N', 'E', 'X', 'T', '\n'}, 64));
 
-    violationsExpected = true;
+    expectViolations();
     write(padded({0x01, 0x53, 0x04, 0x02, 0x55}, 64));
     ASSERT_FALSE(sim().violations().empty());
     EXPECT_NE(sim().violations().front().find("raw output report id 0x01"), std::string::npos);
 }
 
-TEST_F(SimFixture, RawLayoutReadsLongLinesInReportsOfLMinusOneBytes)
+TEST_F(HidHostTest, RawLayoutReadsLongLinesInReportsOfLMinusOneBytes)
 {
     sim().setIds(kRawLayoutVendor, 0x2FF4);
     dev = open(kRawLayoutVendor, 0x2FF4);
@@ -287,7 +287,7 @@ TEST_F(SimFixture, RawLayoutReadsLongLinesInReportsOfLMinusOneBytes)
     EXPECT_EQ(read(), padded(rest, 64));
 }
 
-TEST_F(SimFixture, RepliesSplitIntoReportsOfKBytes)
+TEST_F(HidHostTest, RepliesSplitIntoReportsOfKBytes)
 {
     sim().setInputChunk(3);
     openDefault();
@@ -298,7 +298,7 @@ TEST_F(SimFixture, RepliesSplitIntoReportsOfKBytes)
     EXPECT_TRUE(read().empty());
 }
 
-TEST_F(SimFixture, PackedFramesShareOneReport)
+TEST_F(HidHostTest, PackedFramesShareOneReport)
 {
     openDefault();
     sim().queueFrame(Simulator::ack());
@@ -313,7 +313,7 @@ TEST_F(SimFixture, PackedFramesShareOneReport)
     EXPECT_TRUE(read().empty());
 }
 
-TEST_F(SimFixture, GarbageSequenceBytesLeaveCountAndDataIntact)
+TEST_F(HidHostTest, GarbageSequenceBytesLeaveCountAndDataIntact)
 {
     sim().setGarbageSequence(true);
     sim().setInputChunk(2);
@@ -331,7 +331,7 @@ TEST_F(SimFixture, GarbageSequenceBytesLeaveCountAndDataIntact)
     EXPECT_EQ(data, kVersionReply);
 }
 
-TEST_F(SimFixture, EmptyAndHandMadeInputReportsComeFirst)
+TEST_F(HidHostTest, EmptyAndHandMadeInputReportsComeFirst)
 {
     openDefault();
     sim().injectEmptyReports(2);
@@ -343,14 +343,14 @@ TEST_F(SimFixture, EmptyAndHandMadeInputReportsComeFirst)
     EXPECT_EQ(read(), framedReport(64, 7, 1, 1, kVersionReply));
 }
 
-TEST_F(SimFixture, AShortReadBufferGetsTheFrontOfTheReport)
+TEST_F(HidHostTest, AShortReadBufferGetsTheFrontOfTheReport)
 {
     openDefault();
     write(framedReport(64, 4, 1, 1, kVersionCommand));
     EXPECT_EQ(read(500, 8), Bytes({0x01, 0x07, 0x01, 0x01, 0x4D, 0x07, 0x02, 0x01}));
 }
 
-TEST_F(SimFixture, AReadWithNothingDueCostsItsTimeOutInVirtualTimeOnly)
+TEST_F(HidHostTest, AReadWithNothingDueCostsItsTimeOutInVirtualTimeOnly)
 {
     openDefault();
     const int64_t start = clock().nowMillis();
@@ -364,7 +364,7 @@ TEST_F(SimFixture, AReadWithNothingDueCostsItsTimeOutInVirtualTimeOnly)
     EXPECT_EQ(hid_read(dev, buf, sizeof buf), 0);
 }
 
-TEST_F(SimFixture, ReportIntervalCostsOneIntervalPerReportEachWay)
+TEST_F(HidHostTest, ReportIntervalCostsOneIntervalPerReportEachWay)
 {
     sim().setReportIntervalMicros(1000);
     openDefault();
@@ -374,7 +374,7 @@ TEST_F(SimFixture, ReportIntervalCostsOneIntervalPerReportEachWay)
     EXPECT_EQ(clock().nowMillis() - start, 2);
 }
 
-TEST_F(SimFixture, NonBlockingReadDoesNotWait)
+TEST_F(HidHostTest, NonBlockingReadDoesNotWait)
 {
     openDefault();
     ASSERT_EQ(hid_set_nonblocking(dev, 1), 0);
@@ -386,7 +386,7 @@ TEST_F(SimFixture, NonBlockingReadDoesNotWait)
     EXPECT_EQ(clock().nowMillis(), start);
 }
 
-TEST_F(SimFixture, OpenFailsAsOftenAsInjected)
+TEST_F(HidHostTest, OpenFailsAsOftenAsInjected)
 {
     sim().failOpen(2);
     EXPECT_EQ(open(), nullptr);
@@ -396,7 +396,7 @@ TEST_F(SimFixture, OpenFailsAsOftenAsInjected)
     EXPECT_NE(dev, nullptr);
 }
 
-TEST_F(SimFixture, NoDeviceGivesAnEmptyList)
+TEST_F(HidHostTest, NoDeviceGivesAnEmptyList)
 {
     sim().setPresent(false);
     EXPECT_EQ(hid_enumerate(0x1C40, 0x044A), nullptr);
@@ -406,7 +406,7 @@ TEST_F(SimFixture, NoDeviceGivesAnEmptyList)
     EXPECT_NE(dev, nullptr);
 }
 
-TEST_F(SimFixture, WriteFailuresReturnWhatWasInjectedAndDeliverNothing)
+TEST_F(HidHostTest, WriteFailuresReturnWhatWasInjectedAndDeliverNothing)
 {
     openDefault();
     sim().failWrite({1, -1, L"Broken pipe"});
@@ -424,7 +424,7 @@ TEST_F(SimFixture, WriteFailuresReturnWhatWasInjectedAndDeliverNothing)
     EXPECT_TRUE(sim().violations().empty());
 }
 
-TEST_F(SimFixture, AWriteAbandonedMidFrameLeavesNoHalfFrameBehind)
+TEST_F(HidHostTest, AWriteAbandonedMidFrameLeavesNoHalfFrameBehind)
 {
     sim().setHandler('S', 0x42, [](const Frame&) { return std::optional<Frame>(Simulator::ack()); });
     openDefault();
@@ -442,7 +442,7 @@ TEST_F(SimFixture, AWriteAbandonedMidFrameLeavesNoHalfFrameBehind)
     EXPECT_EQ(sim().hostFrames()[0].bytes, kVersionCommand);
 }
 
-TEST_F(SimFixture, ARawReportTakenInPartDeliversItsFirstBytes)
+TEST_F(HidHostTest, ARawReportTakenInPartDeliversItsFirstBytes)
 {
     sim().setIds(kRawLayoutVendor, 0x2FF4);
     dev = open(kRawLayoutVendor, 0x2FF4);
@@ -456,7 +456,7 @@ TEST_F(SimFixture, ARawReportTakenInPartDeliversItsFirstBytes)
     EXPECT_EQ(read(), padded(kVersionReply, 64));
 }
 
-TEST_F(SimFixture, AnInjectedReadFailureHitsTheNthRead)
+TEST_F(HidHostTest, AnInjectedReadFailureHitsTheNthRead)
 {
     openDefault();
     sim().failRead({2, -1, L"Input/output error"});
@@ -467,7 +467,7 @@ TEST_F(SimFixture, AnInjectedReadFailureHitsTheNthRead)
     EXPECT_TRUE(read().empty());
 }
 
-TEST_F(SimFixture, UnpluggedDeviceFailsOpenHandlesUntilReopened)
+TEST_F(HidHostTest, UnpluggedDeviceFailsOpenHandlesUntilReopened)
 {
     openDefault();
     sim().unplug(L"Device unplugged");
@@ -485,7 +485,7 @@ TEST_F(SimFixture, UnpluggedDeviceFailsOpenHandlesUntilReopened)
     EXPECT_EQ(read(), framedReport(64, 7, 1, 1, kVersionReply));
 }
 
-TEST_F(SimFixture, AbsentForAWhileThenBack)
+TEST_F(HidHostTest, AbsentForAWhileThenBack)
 {
     openDefault();
     sim().setAbsentFor(3000);
@@ -502,7 +502,7 @@ TEST_F(SimFixture, AbsentForAWhileThenBack)
     EXPECT_EQ(read(), framedReport(64, 7, 1, 1, kVersionReply));
 }
 
-TEST_F(SimFixture, ResetIsAcknowledgedBeforeTheDeviceReboots)
+TEST_F(HidHostTest, ResetIsAcknowledgedBeforeTheDeviceReboots)
 {
     sim().setResetAbsentMillis(2000);
     openDefault();
@@ -515,7 +515,7 @@ TEST_F(SimFixture, ResetIsAcknowledgedBeforeTheDeviceReboots)
     openDefault();
 }
 
-TEST_F(SimFixture, ReportsSentBeforeAReconnectDoNotReachTheNewConnection)
+TEST_F(HidHostTest, ReportsSentBeforeAReconnectDoNotReachTheNewConnection)
 {
     openDefault();
     write(framedReport(64, 4, 1, 1, kVersionCommand));
@@ -526,7 +526,7 @@ TEST_F(SimFixture, ReportsSentBeforeAReconnectDoNotReachTheNewConnection)
     EXPECT_TRUE(read().empty());
 }
 
-TEST_F(SimFixture, CountsLibraryCallsAndOpenHandles)
+TEST_F(HidHostTest, CountsLibraryCallsAndOpenHandles)
 {
     hid_init();
     hid_init();
@@ -539,7 +539,7 @@ TEST_F(SimFixture, CountsLibraryCallsAndOpenHandles)
     EXPECT_EQ(sim().openHandles(), 0);
 }
 
-TEST_F(SimFixture, DeviceStringsAndInfoOfAnOpenDevice)
+TEST_F(HidHostTest, DeviceStringsAndInfoOfAnOpenDevice)
 {
     openDefault();
     wchar_t text[32];
@@ -558,7 +558,7 @@ struct DescriptorCase {
     Bytes descriptor;
 };
 
-TEST_F(SimFixture, ReportDescriptorDescribesTheReportLength)
+TEST_F(HidHostTest, ReportDescriptorDescribesTheReportLength)
 {
     const Bytes head = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01};
     const Bytes fields = {0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08};
@@ -595,7 +595,7 @@ TEST_F(SimFixture, ReportDescriptorDescribesTheReportLength)
     }
 }
 
-TEST_F(SimFixture, ReportDescriptorIsFoundAtRunTime)
+TEST_F(HidHostTest, ReportDescriptorIsFoundAtRunTime)
 {
     // The port looks the function up at run time, since the installed hidapi may lack it.
     void* symbol = dlsym(RTLD_DEFAULT, "hid_get_report_descriptor");

@@ -1,4 +1,7 @@
 #pragma once
+// Faults of the wire: what the device sends back, after the controller has carried the request out. Counts read the
+// same as the controller's own faults (CommandInjection): nth is the first matching request, times how many in a row
+// or kForever, both counted from the moment the fault is injected.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -161,7 +161,7 @@ TEST_F(FilesTest, StorageFailuresEndTheExchange)
         });
         const size_t before = server.requests().size();
         server.script({ScriptedReply::file(c.file, "abc")});
-        EXPECT_EQ(c.message, failureOf([&] { run(); }));
+        EXPECT_EQ(c.message, messageOf([&] { run(); }));
         // No request follows the failed file.
         EXPECT_EQ(before + 1, server.requests().size());
         EXPECT_EQ(c.leftOpen, storage().open.has_value());

@@ -153,7 +153,7 @@ TEST_F(FlowTest, ImageTheControllerDoesNotTakeEndsTheExchange)
         log.records.clear();
         const size_t before = server.requests().size();
         server.script({ScriptedReply::file("image.bin", pattern(300))});
-        EXPECT_EQ("Failed to update firmware", failureOf([&] { runUpdate(); }));
+        EXPECT_EQ("Failed to update firmware", messageOf([&] { runUpdate(); }));
         EXPECT_EQ(before + 1, server.requests().size());
         EXPECT_EQ(0u, boot().imagesTaken);
         ASSERT_FALSE(log.at(wxLOG_Message).empty());
@@ -174,7 +174,7 @@ TEST_F(FlowTest, ControllerUnpluggedDuringTheImage)
     });
     vucansim::Bootloader::enter(sim(), BootState::Mode::Bootloader);
     server.script({ScriptedReply::file("image.bin", pattern(1000))});
-    EXPECT_EQ("Failed to update firmware", failureOf([&] { runUpdate(); }));
+    EXPECT_EQ("Failed to update firmware", messageOf([&] { runUpdate(); }));
     const std::vector<std::string> messages = log.at(wxLOG_Message);
     ASSERT_EQ(2u, messages.size());
     EXPECT_EQ(0u, messages[0].rfind("Xfer error: ", 0)) << messages[0];

@@ -11,7 +11,7 @@ namespace {
 
 class ProgressTest : public ExchangeTest {
 protected:
-    void advance(int64_t millis) { clock_.clock().advanceMillis(millis); }
+    void advance(int64_t millis) { clock().advanceMillis(millis); }
 };
 
 } // namespace

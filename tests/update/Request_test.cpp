@@ -51,7 +51,7 @@ TEST_F(RequestTest, RequestWithoutItsTypeIsNotSent)
 {
     qorcode::pbRequest incomplete;
     incomplete.mutable_app_info()->set_platform("mac");
-    EXPECT_EQ("Failed to serialize request", failureOf([&] { send(incomplete); }));
+    EXPECT_EQ("Failed to serialize request", messageOf([&] { send(incomplete); }));
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -99,7 +99,7 @@ TEST_F(RequestTest, ProxySettingIsTakenUpAgainOnlyForANewExchange)
     CRPCFuture::s_sessionCookie.clear();
     EXPECT_EQ("Failed to connect to server: Server is currently unavailable<br>Please check that your internet "
               "connection is functioning normally and try again.",
-              failureOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+              messageOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
     EXPECT_EQ("ERROR: Connection to server or proxy server failed", log.at(wxLOG_Error).back());
     EXPECT_EQ(2u, server.requests().size());
 }
@@ -158,7 +158,7 @@ TEST_F(RequestTest, FailuresCarryTheUsersText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.script({c.reply});
-        EXPECT_EQ(c.message, failureOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
+        EXPECT_EQ(c.message, messageOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
     }
     EXPECT_EQ(std::size(cases), server.requests().size());
 }
@@ -170,7 +170,7 @@ TEST_F(RequestTest, StatusCreatedIsAcceptedAndErrorReplyStillKeepsItsCookie)
                    ScriptedReply::message(replyOf(qorcode::pbResponse::ERROR), "E=2")});
     send(request(qorcode::pbRequest::CHECK));
     EXPECT_EQ(qorcode::pbResponse::REPLY_2, reply.type());
-    EXPECT_EQ("", failureOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
+    EXPECT_EQ("", messageOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
     EXPECT_EQ("E=2", CRPCFuture::s_sessionCookie.utf8_string());
 }
 
@@ -180,7 +180,7 @@ TEST_F(RequestTest, ConnectionFailures)
 
     job->m_url = "https://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/vucan/rpvucan";
     EXPECT_EQ("Failed to connect to server: Server is currently unavailable" + advice,
-              failureOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+              messageOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
     ASSERT_FALSE(log.at(wxLOG_Error).empty());
     EXPECT_EQ("ERROR: Connection to server failed", log.at(wxLOG_Error).back());
 
@@ -188,7 +188,7 @@ TEST_F(RequestTest, ConnectionFailures)
     job->m_url = server.url();
     server.script({ScriptedReply::close()});
     EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_GOT_NOTHING)) + advice,
-              failureOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+              messageOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
 }
 
 TEST_F(RequestTest, StalledReplyRunsIntoTheTransferLimit)
@@ -198,7 +198,7 @@ TEST_F(RequestTest, StalledReplyRunsIntoTheTransferLimit)
     server.script({ScriptedReply::stall()});
     EXPECT_EQ("Failed to connect to server: Connection to server timed out<br>Please check that your internet "
               "connection is functioning normally and try again.",
-              failureOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+              messageOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
     EXPECT_EQ(1u, server.requests().size());
 }
 
@@ -211,7 +211,7 @@ TEST_F(RequestTest, UntrustedServerIsRefused)
     wxMemoryOutputStream strangerBody;
     server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
     const std::string failure =
-        failureOf([&] { stranger.SendRequest(request(qorcode::pbRequest::CHECK), strangerReply, strangerBody); });
+        messageOf([&] { stranger.SendRequest(request(qorcode::pbRequest::CHECK), strangerReply, strangerBody); });
     EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) +
                   "<br>Please check that your internet connection is functioning normally and try again.",
               failure);
@@ -228,6 +228,6 @@ TEST_F(RequestTest, AnotherCAsCertificateIsRefusedToo)
     wxMemoryOutputStream strangerBody;
     EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) +
                   "<br>Please check that your internet connection is functioning normally and try again.",
-              failureOf([&] { stranger.SendRequest(request(qorcode::pbRequest::CHECK), strangerReply, strangerBody); }));
+              messageOf([&] { stranger.SendRequest(request(qorcode::pbRequest::CHECK), strangerReply, strangerBody); }));
     EXPECT_TRUE(server.requests().empty());
 }

@@ -163,7 +163,7 @@ TEST_F(SessionTest, ErrorReplyEndsTheExchange)
     error.set_error_text("Keine Aktualisierung m\xC3\xB6glich");
     server.script({ScriptedReply::message(withCommands({command(0x53, wire("04"))})), ScriptedReply::message(error),
                    ScriptedReply::message(withCommands({command(0x53, wire("03"))}))});
-    EXPECT_EQ("Keine Aktualisierung m\xC3\xB6glich", failureOf([&] { run(); }));
+    EXPECT_EQ("Keine Aktualisierung m\xC3\xB6glich", messageOf([&] { run(); }));
     EXPECT_EQ(2u, server.requests().size());
     EXPECT_EQ(1u, sim().hostFrames().size());
 }
@@ -175,7 +175,7 @@ TEST_F(SessionTest, UntrustedServerNeverReachesTheController)
     server.script({ScriptedReply::message(withCommands({command(0x53, wire("01")), command(0x53, wire("06"))}))});
     EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) +
                   "<br>Please check that your internet connection is functioning normally and try again.",
-              failureOf([&] { run(); }));
+              messageOf([&] { run(); }));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(sim().hostFrames().empty());
     EXPECT_TRUE(sim().hostReports().empty());

@@ -56,12 +56,7 @@ public:
     bool Call() override { return true; }
 };
 
-/// The message of the zelutil::IOException the call threw; fails the test when it threw none.
-template <typename Action> std::string failureOf(Action action)
-{
-    const std::optional<zelutil::IOException> thrown = testsupport::failure<zelutil::IOException>(action);
-    return thrown ? thrown->what() : "(nothing thrown)";
-}
+using testsupport::messageOf;
 
 /// A fresh simulator on virtual time, a loopback server the job is configured for (through the environment, as
 /// staging does), a job whose progress lands in `progress`, and the controller behind the update jobs' port.

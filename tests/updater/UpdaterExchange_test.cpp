@@ -229,7 +229,7 @@ TEST_F(UpdaterExchangeTest, RecoveryOfAControllerThatReportsAnInternalFault)
 TEST_F(UpdaterExchangeTest, InterruptedImageFailsTheUpdate)
 {
     // The sender's cancel after the plug was pulled reaches a controller that is gone: no frame of the link.
-    checkViolations_ = false;
+    expectViolations();
     Device([](vucansim::ControllerState& s) {
         s.boot.fault = BootState::Fault::Unplug;
         s.boot.faultAfterBlocks = 2;

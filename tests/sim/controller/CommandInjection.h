@@ -1,10 +1,14 @@
 #pragma once
+// A fault of the controller itself, counted in the same words as the wire's faults.
+#include "tests/sim/Injection.h"
+
 #include <cstdint>
 
 namespace vucansim {
 
-/// A fault the controller applies to one command: matched by frame type, command code and the n-th occurrence of
-/// that command counted from the moment the injection is added.
+/// A fault the controller applies to commands: matched by frame type and command code, counted like a Match from
+/// the moment the injection is added (nth: the first matching command it applies to; times: how many in a row,
+/// or kForever).
 struct CommandInjection {
     /// What happens to a matched command.
     enum class Action {
@@ -17,27 +21,31 @@ struct CommandInjection {
 
     uint8_t type = 'S';      ///< frame type of the command
     uint8_t code = 0;        ///< command code
-    unsigned occurrence = 1; ///< 1 = the next such command, 2 = the one after, ...
-    unsigned times = 1;      ///< consecutive commands it applies to; 0 = every one from then on
+    int nth = 1;             ///< first matching command it applies to (1 = the next one)
+    int times = 1;           ///< matching commands in a row it applies to, or kForever
     Action action = Action::Silence;
     uint8_t value = 0;       ///< link error code, reply code, payload length or channel, by action
     uint8_t eepromError = 7; ///< with link error 19: becomes the last EEPROM error
 
     /// The command goes unanswered.
-    static CommandInjection silence(uint8_t code, unsigned occurrence = 1, unsigned times = 1);
+    static CommandInjection silence(uint8_t code, int nth = 1, int times = 1);
     /// The command gets an error reply with the link error code.
-    static CommandInjection errorReply(uint8_t code, uint8_t linkError, unsigned occurrence = 1, unsigned times = 1);
+    static CommandInjection errorReply(uint8_t code, uint8_t linkError, int nth = 1, int times = 1);
     /// The reply carries another code.
-    static CommandInjection wrongCode(uint8_t code, uint8_t replyCode, unsigned occurrence = 1, unsigned times = 1);
+    static CommandInjection wrongCode(uint8_t code, uint8_t replyCode, int nth = 1, int times = 1);
     /// The reply's payload is cut to `length` bytes.
-    static CommandInjection shortPayload(uint8_t code, uint8_t length, unsigned occurrence = 1, unsigned times = 1);
+    static CommandInjection shortPayload(uint8_t code, uint8_t length, int nth = 1, int times = 1);
     /// The reply echoes another channel (fuse-parameter query and the other channel-echoing replies).
-    static CommandInjection wrongChannel(uint8_t code, uint8_t channel, unsigned occurrence = 1, unsigned times = 1);
+    static CommandInjection wrongChannel(uint8_t code, uint8_t channel, int nth = 1, int times = 1);
 
     /// True when the k-th command of this type and code since the injection was added (k from 1) is hit.
-    bool hits(unsigned k) const { return k >= occurrence && (times == 0 || k < occurrence + times); }
+    bool hits(unsigned k) const
+    {
+        const long n = static_cast<long>(k);
+        return n >= nth && (times == kForever || n < nth + times);
+    }
     /// True when no later command can be hit.
-    bool spent(unsigned k) const { return times != 0 && k >= occurrence + times - 1; }
+    bool spent(unsigned k) const { return times != kForever && static_cast<long>(k) >= nth + times - 1; }
 };
 
 } // namespace vucansim

@@ -1,10 +1,10 @@
 // Replies of the standard controller to every application command, byte for byte, and state that round-trips.
-#include "tests/sim/controller/ControllerFixture.h"
+#include "tests/sim/controller/ControllerHostTest.h"
 
 namespace vucansim::testing {
 namespace {
 
-using ReplyTest = ControllerFixture;
+using ReplyTest = ControllerHostTest;
 
 TEST_F(ReplyTest, VersionsAndAcknowledgementAreTheLiteralFrames)
 {

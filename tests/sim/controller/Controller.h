@@ -21,8 +21,8 @@
 //   VUCAN_SIM_EEPROM_ERROR    last EEPROM error code
 //   VUCAN_SIM_INJECT          command faults "code:action[=value][@nth][*times]" separated by ';', action one of
 //                             silence, error (value: link error), code (value: reply code), short (value: payload
-//                             bytes kept), channel (value: channel echoed); times 0 means from nth on for ever.
-//                             Example: "0x4C:error=19@1*2;0xA8:channel=3"
+//                             bytes kept), channel (value: channel echoed); nth counts from the program's start,
+//                             times is a count or "forever". Example: "0x4C:error=19@1*2;0xA8:channel=3;0x92:silence*forever"
 //   VUCAN_SIM_FILTERS         stored filter values "N.v=value" separated by ',', v one of a b c d e, e.g. "44.a=4,3.e=2"
 //   VUCAN_SIM_CONTROL_FILE, VUCAN_SIM_STATE_FILE   outside control and state copy, see ExternalControl.h
 // and the bootloader's variables, listed in Bootloader.h.
@@ -61,7 +61,7 @@ public:
     /// Changes the state in place under the controller's lock.
     void update(const std::function<void(ControllerState&)>& change);
 
-    /// Adds a command fault; its occurrences count from now.
+    /// Adds a command fault; its nth counts from now.
     void inject(const CommandInjection& injection);
     /// Removes every command fault.
     void clearInjections();

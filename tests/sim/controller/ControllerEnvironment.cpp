@@ -160,10 +160,15 @@ std::optional<std::vector<CommandInjection>> ControllerEnvironment::injections(c
         CommandInjection inj;
         const size_t star = item.find('*');
         if (star != std::string::npos) {
-            const auto times = bounded(item.substr(star + 1), 0, 1000000);
-            if (!times)
-                return std::nullopt;
-            inj.times = *times;
+            const std::string count = trim(item.substr(star + 1));
+            if (count == "forever") {
+                inj.times = kForever;
+            } else {
+                const auto times = bounded(count, 1, 1000000);
+                if (!times)
+                    return std::nullopt;
+                inj.times = static_cast<int>(*times);
+            }
             item.erase(star);
         }
         const size_t at = item.find('@');
@@ -171,7 +176,7 @@ std::optional<std::vector<CommandInjection>> ControllerEnvironment::injections(c
             const auto nth = bounded(item.substr(at + 1), 1, 1000000);
             if (!nth)
                 return std::nullopt;
-            inj.occurrence = *nth;
+            inj.nth = static_cast<int>(*nth);
             item.erase(at);
         }
         const size_t colon = item.find(':');

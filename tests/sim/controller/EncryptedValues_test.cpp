@@ -1,5 +1,5 @@
 // The encrypted value exchange, sealed and opened on the test side with OpenSSL directly.
-#include "tests/sim/controller/ControllerFixture.h"
+#include "tests/sim/controller/ControllerHostTest.h"
 #include "tests/sim/controller/ValueCipher.h"
 
 #include "platform/CryptoSetup.h"
@@ -9,7 +9,7 @@
 namespace vucansim::testing {
 namespace {
 
-using EncryptedTest = ControllerFixture;
+using EncryptedTest = ControllerHostTest;
 
 Bytes aes(const Bytes& in, const uint8_t* iv, int enc, bool padding = true)
 {

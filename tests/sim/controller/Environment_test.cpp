@@ -1,6 +1,6 @@
 // The controller's VUCAN_SIM_* settings, as the preloaded library reads them.
 #include "tests/sim/controller/ControllerEnvironment.h"
-#include "tests/sim/controller/ControllerFixture.h"
+#include "tests/sim/controller/ControllerHostTest.h"
 
 #include <cstdlib>
 #include <functional>
@@ -8,7 +8,7 @@
 namespace vucansim::testing {
 namespace {
 
-using EnvironmentTest = ControllerFixture;
+using EnvironmentTest = ControllerHostTest;
 
 struct Setting {
     const char* name;
@@ -79,6 +79,8 @@ const std::pair<const char*, const char*> kRejected[] = {
     {"VUCAN_SIM_INJECT", "0x4C:explode=1"},
     {"VUCAN_SIM_INJECT", "0x4C:error"},
     {"VUCAN_SIM_INJECT", "0x4C:error=19@0"},
+    {"VUCAN_SIM_INJECT", "0x4C:error=19*0"},
+    {"VUCAN_SIM_INJECT", "0x4C:error=19*ever"},
     {"VUCAN_SIM_INJECT", "0x14C:silence"},
     {"VUCAN_SIM_BOOT", "recovery"},
     {"VUCAN_SIM_REBOOT_MS", "-5"},
@@ -115,6 +117,14 @@ TEST_F(EnvironmentTest, InjectionListFaultsTheNamedRequests)
     EXPECT_EQ(host().request(0xA8, {0x00})[3], 0x03);
     EXPECT_FALSE(host().exchange('S', 0x14).has_value());
     EXPECT_EQ(host().request(0x14)[2], 0x14);
+}
+
+TEST_F(EnvironmentTest, InjectionForeverKeepsHittingFromItsNth)
+{
+    ASSERT_TRUE(controller().configure("VUCAN_SIM_INJECT", "0x92:error=19@2*forever"));
+    EXPECT_EQ(host().request(0x92), replyBytes(0x92, {0x00}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(host().request(0x92), replyBytes(0xFF, {0x00, 0x13}));
 }
 
 TEST_F(EnvironmentTest, ReadFromTheProcessEnvironment)

@@ -1,6 +1,6 @@
 // The filter table: partial writes merge, the read reply's layout, and factory tables that load as the tool's
 // default settings on every product.
-#include "tests/sim/controller/ControllerFixture.h"
+#include "tests/sim/controller/ControllerHostTest.h"
 #include "tests/sim/controller/FactoryFilters.h"
 
 #include <cmath>
@@ -8,7 +8,7 @@
 namespace vucansim::testing {
 namespace {
 
-using FilterTest = ControllerFixture;
+using FilterTest = ControllerHostTest;
 
 Bytes filterReply(uint8_t filter, const Bytes& abecd)
 {

@@ -1,10 +1,15 @@
-// Command faults: matched by type, code and occurrence, applied to that one reply, the rest untouched.
-#include "tests/sim/controller/ControllerFixture.h"
+// Command faults: matched by type, code and count, applied to the hit replies, the rest untouched.
+#include "tests/sim/controller/ControllerHostTest.h"
+
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
 
 namespace vucansim::testing {
 namespace {
 
-using InjectionTest = ControllerFixture;
+using InjectionTest = ControllerHostTest;
 
 struct FaultCase {
     const char* name;
@@ -79,13 +84,56 @@ TEST_F(InjectionTest, OtherErrorCodesLeaveTheEepromErrorAlone)
 
 TEST_F(InjectionTest, ForeverFromTheNthOn)
 {
-    controller().inject(CommandInjection::errorReply(0x92, 19, 2, 0));
+    controller().inject(CommandInjection::errorReply(0x92, 19, 2, vucansim::kForever));
     EXPECT_EQ(host().request(0x92), replyBytes(0x92, {0x00}));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(host().request(0x92), replyBytes(0xFF, {0x00, 0x13}));
     controller().clearInjections();
     EXPECT_EQ(host().request(0x92), replyBytes(0x92, {0x00}));
 }
+
+TEST_F(InjectionTest, ACountOfZeroIsRefused)
+{
+    // Zero once meant "for ever" here; now it would be a fault that never fires.
+    const std::pair<int, int> counts[] = {{0, 1}, {1, 0}, {1, -2}, {-1, 1}};
+    for (const auto& [nth, times] : counts)
+        EXPECT_THROW(CommandInjection::silence(0x14, nth, times), std::invalid_argument) << nth << "*" << times;
+}
+
+struct CountCase {
+    int nth;
+    int times;
+    const char* hit; // of six requests in a row: 'x' is hit
+};
+
+const CountCase kCounts[] = {
+    {1, 1, "x....."},
+    {2, 1, ".x...."},
+    {2, 3, ".xxx.."},
+    {3, vucansim::kForever, "..xxxx"},
+    {1, vucansim::kForever, "xxxxxx"},
+};
+
+class CountTest : public ControllerHostTest, public ::testing::WithParamInterface<std::tuple<CountCase, bool>> {};
+
+// The wire's faults and the controller's count in the same words: the same nth and times hit the same requests.
+TEST_P(CountTest, WireAndControllerFaultsCountAlike)
+{
+    const auto& [c, onTheWire] = GetParam();
+    if (onTheWire) {
+        ReplyFault silent;
+        silent.silent = true;
+        sim().injectReply(Match{'S', 0x92, c.nth, c.times}, silent);
+    } else {
+        controller().inject(CommandInjection::silence(0x92, c.nth, c.times));
+    }
+    std::string seen;
+    for (int i = 0; i < 6; ++i)
+        seen += host().exchange('S', 0x92).has_value() ? '.' : 'x';
+    EXPECT_EQ(seen, c.hit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CountTest, ::testing::Combine(::testing::ValuesIn(kCounts), ::testing::Bool()));
 
 TEST_F(InjectionTest, ConsecutiveTimesThenNormal)
 {

@@ -1,10 +1,10 @@
 // Ready-made states: version records that need no update, product id and wiring in the hardware block.
-#include "tests/sim/controller/ControllerFixture.h"
+#include "tests/sim/controller/ControllerHostTest.h"
 
 namespace vucansim::testing {
 namespace {
 
-using ProductTest = ControllerFixture;
+using ProductTest = ControllerHostTest;
 
 // Current firmware per product id: C major, C minor, A major, A minor, D major, D minor.
 const uint16_t kCurrent[11][6] = {

@@ -3,7 +3,7 @@
 #include "app/VandorApp.h"
 #include "app/VandorFrame.h"
 #include "platform/Catalogs.h"
-#include "tests/uiw/UiwTestSupport.h"
+#include "tests/windows/WindowTestSupport.h"
 
 #include <cstdlib>
 #include <wx/bmpbuttn.h>
@@ -20,7 +20,7 @@
 #include <wx/timer.h>
 #include <wx/translation.h>
 
-using namespace uiwtest;
+using namespace windowtest;
 
 namespace {
 
@@ -207,7 +207,7 @@ protected:
     {
         // A home of our own, so the log folder is certainly missing and nothing is launched.
         oldHome = wxGetenv("HOME") ? wxString(wxGetenv("HOME")) : wxString();
-        home = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/uiw-home");
+        home = wxFileName::CreateTempFileName(wxFileName::GetTempDir() + "/window-home");
         wxRemoveFile(home);
         ASSERT_TRUE(wxMkdir(home));
         wxSetEnv("HOME", home);
@@ -234,7 +234,7 @@ TEST_F(SplashUploadTest, UploadLogsShowsTheInstructionsWithoutAController)
     EXPECT_TRUE(splash->IsShown());
     ASSERT_FALSE(wxDirExists(wxStandardPaths::Get().GetUserDataDir()));
 
-    BoxCatcher boxes;
+    ConfirmingBoxCatcher boxes;
     CapturingLog log;
     wxCommandEvent click(wxEVT_BUTTON, splash->uploadLogsButton->GetId());
     click.SetEventObject(splash->uploadLogsButton);

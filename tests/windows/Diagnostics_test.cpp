@@ -6,7 +6,7 @@
 #include "platform/Catalogs.h"
 #include "tests/sim/controller/CommandInjection.h"
 #include "tests/support/Failures.h"
-#include "tests/uiw/UiwTestSupport.h"
+#include "tests/windows/WindowTestSupport.h"
 #include "util/IOException.h"
 
 #include <ostream>
@@ -20,7 +20,7 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
-using namespace uiwtest;
+using namespace windowtest;
 using vucansim::CommandInjection;
 
 namespace {
@@ -51,17 +51,17 @@ public:
     std::string Text(const char* name) { return Control(name)->GetLabel().utf8_string(); }
 };
 
-class DiagnosticsTest : public SimulatedController {
+class DiagnosticsTest : public WindowControllerTest {
 protected:
     void SetUp() override
     {
-        SimulatedController::SetUp();
+        WindowControllerTest::SetUp();
         dialog = new TestDiagnostics(link, device);
     }
     void TearDown() override
     {
         delete dialog;
-        SimulatedController::TearDown();
+        WindowControllerTest::TearDown();
     }
 
     // Values that differ in every field, so a text shows where it came from.

@@ -1,7 +1,8 @@
 #pragma once
+// The simulator on its own, driven through the hid_* calls a host makes.
 #include "tests/sim/Simulator.h"
 #include "tests/support/HidReports.h"
-#include "tests/support/VirtualClock.h"
+#include "tests/support/SimulatorTest.h"
 
 #include <gtest/gtest.h>
 #include <hidapi/hidapi.h>
@@ -17,17 +18,13 @@ using testsupport::Bytes;
 using testsupport::framedReport;
 using testsupport::padded;
 
-/// A reset simulator on a virtual clock, and the hid_* calls that a host makes on it.
-class SimFixture : public ::testing::Test {
+/// The simulator test with the hid_* calls that a host makes on it, and the device it opened.
+class HidHostTest : public testsupport::SimulatorTest {
 protected:
-    void SetUp() override { sim().reset(); }
     void TearDown() override
     {
         closeDevice();
-        if (!violationsExpected) {
-            const auto violations = sim().violations();
-            EXPECT_TRUE(violations.empty()) << violations.front();
-        }
+        SimulatorTest::TearDown();
     }
 
     /// Closes dev if it is open.
@@ -37,9 +34,6 @@ protected:
             hid_close(dev);
         dev = nullptr;
     }
-
-    static Simulator& sim() { return Simulator::instance(); }
-    testsupport::VirtualClock& clock() { return virtualClock.clock(); }
 
     /// Opens the first device listed for the ids, as the port does (enumerate, then open by path).
     hid_device* open(unsigned short vendor = 0x1C40, unsigned short product = 0x044A)
@@ -80,9 +74,7 @@ protected:
         return text ? text : L"";
     }
 
-    testsupport::ScopedVirtualClock virtualClock;
     hid_device* dev = nullptr;
-    bool violationsExpected = false;  ///< set by tests that provoke violations on purpose
 };
 
 } // namespace vucansim

@@ -16,16 +16,16 @@
 #include <wx/filename.h>
 #include <wx/window.h>
 
-namespace uiwtest {
+namespace windowtest {
 
 using testsupport::Bytes;
 
 using testsupport::CapturingLog;
 
 /// Answers every modal dialog with OK instead of showing it, Yes/No boxes too, and keeps the message boxes' texts.
-class BoxCatcher : public testsupport::ScopedBoxCatcher<> {
+class ConfirmingBoxCatcher : public testsupport::ScopedBoxCatcher<> {
 public:
-    BoxCatcher() : ScopedBoxCatcher(testsupport::OtherDialogs::Confirm, wxID_OK) {}
+    ConfirmingBoxCatcher() : ScopedBoxCatcher(testsupport::OtherDialogs::Confirm, wxID_OK) {}
 };
 
 /// The window called name below parent (or anywhere when parent is null), or null.
@@ -47,15 +47,15 @@ inline void grabWindow(wxWindow& window, wxBitmap& shot)
 /// Saves the shot as a PNG of that name in the artifact folder, for a person to look at.
 inline void saveArtifact(const wxBitmap& shot, const wxString& name)
 {
-    wxFileName::Mkdir(UIW_ARTIFACT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    ASSERT_TRUE(shot.SaveFile(wxString(UIW_ARTIFACT_DIR) + "/" + name, wxBITMAP_TYPE_PNG));
+    wxFileName::Mkdir(WINDOW_ARTIFACT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(shot.SaveFile(wxString(WINDOW_ARTIFACT_DIR) + "/" + name, wxBITMAP_TYPE_PNG));
 }
 
 /// The simulated controller of a product behind the real HID port and command set, in virtual time, and the
 /// connected-device record on it with the product id read.
-class SimulatedController : public testsupport::ControllerTest {
+class WindowControllerTest : public testsupport::ControllerTest {
 protected:
-    SimulatedController() : ControllerTest(500, 100) {}
+    WindowControllerTest() : ControllerTest(500, 100) {}
 
     void SetUp() override
     {
@@ -89,4 +89,4 @@ protected:
     ConnectedDevice device;
 };
 
-} // namespace uiwtest
+} // namespace windowtest
