@@ -1,15 +1,14 @@
 #include "app/Diagnostics.h"
 
+#include "app/AppIcon.h"
 #include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
 #include "app/config/ConnectedDevice.h"
 #include "link/CLinkException.h"
 #include "link/vuCANInterface.h"
-#include "platform/ImageLoader.h"
 #include "util/Exception.h"
 
 #include <algorithm>
-#include <wx/icon.h>
 #include <wx/log.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -105,9 +104,7 @@ void Diagnostics::BuildLayout(wxWindow* parent)
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxT("wxID_ANY"));
     SetBackgroundColour(*wxWHITE);
     SetFont(PreferredFont(12));
-    wxIcon icon;
-    icon.CopyFromBitmap(platform::LoadImage(wxT("app_icon")));
-    SetIcon(icon);
+    AppIcon::Apply(*this, parent);
 
     wxBoxSizer* dialogSizer = new wxBoxSizer(wxHORIZONTAL);
     panel = new wxPanel(this, ID_PANEL1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL1"));

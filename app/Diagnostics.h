@@ -1,4 +1,6 @@
 #pragma once
+#include "app/IdleWhileShown.h"
+
 #include <cstdint>
 #include <map>
 #include <wx/dialog.h>
@@ -14,7 +16,7 @@ class vuCANInterface;
 
 /// Modeless dialog of the controller's live measurements; also the store of the last measured voltages and fuse
 /// states that the status banner and the fuse warnings read, whether or not the dialog is shown.
-class Diagnostics : public wxDialog {
+class Diagnostics : public IdleWhileShown<wxDialog> {
 public:
     /// Builds the dialog hidden (id any, default position and size); the parent is the main window.
     Diagnostics(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,

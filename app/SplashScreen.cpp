@@ -75,6 +75,17 @@ SplashScreen::SplashScreen(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /
     Bind(wxEVT_BUTTON, &SplashScreen::OnUploadLogs, this, ID_BUTTON2);
 }
 
+bool SplashScreen::Show(bool show)
+{
+    // The picture is the program's largest image, and a closed splash screen stays alive until the exit.
+    if (show && splashBitmap && !splashBitmap->GetBitmap().IsOk())
+        splashBitmap->SetBitmap(platform::LoadImage(wxT("splashscreen")));
+    const bool changed = IdleWhileShown<wxDialog>::Show(show);
+    if (!show && splashBitmap)
+        splashBitmap->SetBitmap(wxNullBitmap);
+    return changed;
+}
+
 void SplashScreen::OnCloseButton(wxCommandEvent& /*event*/)
 {
     wxTheApp->Exit();

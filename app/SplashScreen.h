@@ -1,4 +1,6 @@
 #pragma once
+#include "app/IdleWhileShown.h"
+
 #include <wx/dialog.h>
 
 class wxButton;
@@ -9,7 +11,7 @@ class wxStaticText;
 
 /// Borderless start-up window shown until a controller is connected: the splash picture, the version, one status
 /// line, a close button that ends the program and an "Upload Logs" button.
-class SplashScreen : public wxDialog {
+class SplashScreen : public IdleWhileShown<wxDialog> {
 public:
     /// Builds and centres the window; only the parent is used (id any, default position and size).
     SplashScreen(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
@@ -32,7 +34,7 @@ public:
     /// The small close button in the top right corner ("ID_BUTTON1"); a click ends the program.
     wxButton* closeButton;
     /// The splash picture ("ID_STATICBITMAP1").
-    wxStaticBitmap* splashBitmap;
+    wxStaticBitmap* splashBitmap = nullptr;
     /// The panel that holds everything ("ID_PANEL1").
     wxPanel* panel;
     /// The program's version ("ID_STATICTEXT1").
@@ -41,6 +43,9 @@ public:
     wxButton* uploadLogsButton;
     /// The status line that the connection handler writes ("ID_STATUSTEXT").
     wxStaticText* statusText;
+
+    /// Shows or hides the window; the splash picture is held only while it is shown.
+    bool Show(bool show = true) override;
 
 private:
     void OnCloseButton(wxCommandEvent& event);

@@ -1,5 +1,6 @@
 #include "app/VandorFrame.h"
 
+#include "app/AppIcon.h"
 #include "app/Diagnostics.h"
 #include "app/FitPanel.h"
 #include "app/ProductHeader.h"
@@ -74,10 +75,7 @@ VandorFrame::VandorFrame(wxWindow* parent)
     SetMinSize(wxSize(965, GetMinSize().GetHeight()));
     SetMaxSize(wxSize(965, 1020));
 
-    // The frame icon is built into the program like every other image.
-    wxIcon icon;
-    icon.CopyFromBitmap(platform::LoadImage(wxT("app_icon")));
-    SetIcon(icon);
+    AppIcon::Apply(*this);
 
     BuildWindowTree();
     connectionTimer.SetOwner(this, ID_CONNECTIONTIMER);

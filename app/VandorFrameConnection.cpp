@@ -80,8 +80,7 @@ void VandorFrame::PollConnectedDevice()
         return;
 
     try {
-        wxString text;
-        const qorcode::Response reply = deviceInterface.getSerialNumber(text);
+        const qorcode::Response reply = deviceInterface.getSerialNumber();
         const uint32_t current = SerialFromReply(reply);
         if (current != serialNumber) {
             const uint32_t previous = serialNumber;

@@ -40,8 +40,7 @@ bool VandorFrame::ReadIdentity()
 {
     qorcode::Response reply;
     try {
-        wxString text;
-        reply = deviceInterface.getSerialNumber(text);
+        reply = deviceInterface.getSerialNumber();
     } catch (const zelutil::IOException& e) {
         if (connectFailureCount == 0)
             wxLogError("Unable to read serial number: %s", MessageOf(e));

@@ -104,6 +104,13 @@ uint32_t C3PinInterface::readVoltage(int input)
 
 Response C3PinInterface::getSerialNumber(wxString& text)
 {
+    Response reply = getSerialNumber();
+    text = formatSerialNumber(reply.payload);
+    return reply;
+}
+
+Response C3PinInterface::getSerialNumber()
+{
     Response reply = transact(Command(cmd::kSerialNumber));
     if (isErrorResponse(reply))
         throwLinkError(reply);
@@ -116,7 +123,6 @@ Response C3PinInterface::getSerialNumber(wxString& text)
     if (info.getLength() < 9 || std::memcmp(info.getData() + 1, reply.payload.getData(), 8) != 0)
         throw CLinkException(CLinkException::InvalidResponse, nullptr);
 
-    text = formatSerialNumber(reply.payload);
     cachedSerial = reply.payload;
     return reply;
 }

@@ -43,6 +43,8 @@ public:
     uint32_t readVoltage(int input) override;
     /// Command 0x04: the 8 serial bytes, checked against info block 0; text gets the formatted serial.
     Response getSerialNumber(wxString& text) override;
+    /// The same exchange and checks without the text, for callers that only compare the serial.
+    Response getSerialNumber();
     /// Not implemented: throws zelutil::Exception.
     void reserved10() override;
     /// Returns true.

@@ -116,40 +116,39 @@ void vuCANInterface::logCommandFailure(const Response& reply, const wxString& te
     wxLogError("%s. Response received: %s", text, wxString(description));
 }
 
-void vuCANInterface::eepromStep(const Response& reply, const wxString& text)
+void vuCANInterface::eepromStep(const Response& reply, const char* text)
 {
     if (linkError(reply) != kEepromLinkError)
         return;
     getLastEepromError();
-    const wxString detail = wxString::Format("%s: %s", text, getLinkErrorText(kEepromLinkError));
+    const wxString detail = wxString::Format("%s: %s", wxGetTranslation(text), getLinkErrorText(kEepromLinkError));
     throw CLinkException(CLinkException::LinkError, detail.wc_str());
 }
 
-void vuCANInterface::rejectReply(const Response& reply, const wxString& text)
+void vuCANInterface::rejectReply(const Response& reply, const char* text)
 {
-    logCommandFailure(reply, text);
-    throw CLinkException(CLinkException::InvalidResponse, text.wc_str());
+    const wxString failure = wxGetTranslation(text);
+    logCommandFailure(reply, failure);
+    throw CLinkException(CLinkException::InvalidResponse, failure.wc_str());
 }
 
 Response vuCANInterface::query(const Command& cmd, const char* text, size_t minPayload, bool withEepromStep)
 {
     Response reply = transactWithRetries(cmd);
-    const wxString failure = wxGetTranslation(text);
     if (withEepromStep)
-        eepromStep(reply, failure);
+        eepromStep(reply, text);
     // A short reply is as unexpected as a wrong code: nothing is read past its payload.
     if (reply.code != cmd.code || reply.payload.getLength() < minPayload)
-        rejectReply(reply, failure);
+        rejectReply(reply, text);
     return reply;
 }
 
 Response vuCANInterface::setting(const Command& cmd, const char* text, bool resend)
 {
     Response reply = resend ? transactWithResend(cmd) : transactWithRetries(cmd);
-    const wxString failure = wxGetTranslation(text);
-    eepromStep(reply, failure);
+    eepromStep(reply, text);
     if (!isAckResponse(reply))
-        rejectReply(reply, failure);
+        rejectReply(reply, text);
     return reply;
 }
 
@@ -161,7 +160,7 @@ void vuCANInterface::getVersions(DeviceVersions& out)
     if (reply.code != cmd::kVersions)
         throw CLinkException(CLinkException::LinkError, wxGetTranslation("Failed to get versions.").wc_str());
     if (reply.payload.getLength() < DeviceVersions::kWireSize)
-        rejectReply(reply, wxGetTranslation("Failed to get versions."));
+        rejectReply(reply, "Failed to get versions.");
     out.fromWire(reply.payload.getData());
 }
 
@@ -318,7 +317,7 @@ Response vuCANInterface::getUntriggeredFilters(uint8_t& count, uint8_t* list)
     // The caller's list holds 64 entries; keep what fits and say how many there were.
     const unsigned kept = reported > kMaxUntriggeredFilters ? kMaxUntriggeredFilters : reported;
     if (reply.payload.getLength() < 1 + static_cast<size_t>(kept))
-        rejectReply(reply, wxGetTranslation(text));
+        rejectReply(reply, text);
     if (kept < reported)
         wxLogWarning("Controller reported %u untriggered filters, keeping the first %u", reported, kept);
     count = static_cast<uint8_t>(kept);
@@ -423,7 +422,7 @@ void vuCANInterface::resetDevice()
     // Any reply but code 0 counts, an error reply included: the controller may reset before answering properly.
     const Response reply = transactWithRetries(Command(cmd::kReset));
     if (reply.code == 0)
-        rejectReply(reply, wxGetTranslation("Failed to reset device."));
+        rejectReply(reply, "Failed to reset device.");
 }
 
 // ---- port ----

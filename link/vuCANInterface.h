@@ -140,9 +140,10 @@ public:
 
 private:
     /// The EEPROM-error step: for an error reply with link error 19, fetches the EEPROM error and throws kind 0.
-    void eepromStep(const Response& reply, const wxString& text);
-    /// Logs the unexpected reply and throws kind 1.
-    [[noreturn]] void rejectReply(const Response& reply, const wxString& text);
+    /// The text is looked up in the catalog only then.
+    void eepromStep(const Response& reply, const char* text);
+    /// Logs the unexpected reply and throws kind 1, with the text looked up in the catalog.
+    [[noreturn]] void rejectReply(const Response& reply, const char* text);
     /// Exchange R, optionally the EEPROM-error step, then the code test and a payload of at least minPayload bytes.
     Response query(const Command& command, const char* text, size_t minPayload, bool withEepromStep);
     /// Exchange S (resend) or R, the EEPROM-error step, then the acknowledgement test.

@@ -1,5 +1,6 @@
 #include "panels/Advanced.h"
 
+#include "app/AppIcon.h"
 #include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
 #include "app/wxCustomMenuButton.h"
@@ -111,9 +112,7 @@ Advanced::Advanced(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /*pos*/, 
            wxT("wxID_ANY"));
     SetBackgroundColour(wxColour(255, 255, 255, 255));
     SetFont(PreferredFont(13));
-    wxIcon windowIcon;
-    windowIcon.CopyFromBitmap(platform::LoadImage(wxT("app_icon")));
-    wxDialog::SetIcon(windowIcon);
+    AppIcon::Apply(*this, parent);
 
     wxBoxSizer* dialogSizer = new wxBoxSizer(wxHORIZONTAL);
     wxPanel* panel =

@@ -1,6 +1,8 @@
 #pragma once
 // Modeless "Extra settings" dialog: flashing intensity, brake-flash speed threshold, deceleration sensitivity,
 // and the restore of the controller's factory defaults.
+#include "app/IdleWhileShown.h"
+
 #include <wx/dialog.h>
 
 class VandorFrame;
@@ -11,7 +13,7 @@ class wxStaticBoxSizer;
 class wxStaticText;
 
 /// The extra-settings dialog. The main window creates it once, hidden, and shows it after LoadSettings.
-class Advanced : public wxDialog {
+class Advanced : public IdleWhileShown<wxDialog> {
 public:
     /// Builds the dialog hidden; only the parent is used, and it must be the main window.
     Advanced(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,

@@ -1,5 +1,6 @@
 #include "panels/OutputMapping.h"
 
+#include "app/AppIcon.h"
 #include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
 #include "app/wxCustomMenuButton.h"
@@ -216,9 +217,7 @@ OutputMapping::OutputMapping(wxWindow* parent, wxWindowID /*id*/, const wxPoint&
     ok->Bind(wxEVT_LEFT_UP, &OutputMapping::OnOk, this);
     cancel->Bind(wxEVT_LEFT_UP, &OutputMapping::OnCancel, this);
 
-    wxIcon icon;
-    icon.CopyFromBitmap(platform::LoadImage(wxT("app_icon")));
-    SetIcon(icon);
+    AppIcon::Apply(*this, parent);
     mainWindow = dynamic_cast<VandorFrame*>(parent);
 }
 

@@ -150,6 +150,20 @@ TEST_F(SplashScreenTest, StatusLineTakesTheConnectionState)
     EXPECT_EQ(0, SettledInk(*splash, false)) << "an emptied line shows nothing";
 }
 
+// The picture is the program's largest image: a closed splash screen, which stays alive, lets it go, and takes it
+// back when shown again.
+TEST_F(SplashScreenTest, PictureIsHeldOnlyWhileShown)
+{
+    splash->Show();
+    ASSERT_TRUE(splash->splashBitmap->GetBitmap().IsOk());
+    splash->Close(false);
+    ASSERT_FALSE(splash->IsShown());
+    EXPECT_FALSE(splash->splashBitmap->GetBitmap().IsOk());
+    EXPECT_EQ(wxSize(614, 461), splash->splashBitmap->GetSize()) << "the layout keeps its place";
+    splash->Show();
+    EXPECT_EQ(wxSize(614, 461), splash->splashBitmap->GetBitmap().GetSize());
+}
+
 // Saves what the splash screen looks like while a controller is being identified, for a person to look at.
 TEST_F(SplashScreenTest, Screenshot)
 {

@@ -1,5 +1,7 @@
 #pragma once
 // The small dialog in which the update client shows the server's pages, progress and results.
+#include "app/IdleWhileShown.h"
+
 #include <wx/dialog.h>
 
 class wxBoxSizer;
@@ -9,7 +11,7 @@ class wxHtmlWindow;
 
 /// An HTML page above an OK and a (hidden) Cancel button; sizes itself to the page, opens web links in the
 /// browser and takes "mybutton://0" links as Cancel.
-class CHtmlDialog : public wxDialog {
+class CHtmlDialog : public IdleWhileShown<wxDialog> {
 public:
     /// Id of the HTML window, the source of the link events.
     static constexpr int ID_HTMLWINDOW = 10136;

@@ -1,0 +1,74 @@
+// What the connected tool keeps while it idles: the icon decoded once, no splash picture once the splash screen is
+// closed, and no idle work for the dialogs that stay hidden for the whole run.
+#include "tests/frame/FrameFixture.h"
+
+#include "panels/Advanced.h"
+#include "panels/OutputMapping.h"
+
+#include <wx/statbmp.h>
+
+namespace frametest {
+namespace {
+
+/// Counts the idle events that reach one window.
+class IdleCounter {
+public:
+    explicit IdleCounter(wxWindow* window) : window_(window) { window_->Bind(wxEVT_IDLE, &IdleCounter::OnIdle, this); }
+    ~IdleCounter() { window_->Unbind(wxEVT_IDLE, &IdleCounter::OnIdle, this); }
+    int count = 0;
+
+private:
+    void OnIdle(wxIdleEvent& event)
+    {
+        ++count;
+        event.Skip();
+    }
+    wxWindow* window_;
+};
+
+class IdleCostTest : public FrameTest {};
+
+TEST_F(IdleCostTest, DialogsShareTheMainWindowIcon)
+{
+    ASSERT_EQ(frame->GetIcons().GetIconCount(), 1u);
+    const wxIcon shared = frame->GetIcons().GetIconByIndex(0);
+    EXPECT_EQ(shared.GetSize(), wxSize(256, 256));
+    OutputMapping mapping(frame);
+    for (const wxTopLevelWindow* dialog : {static_cast<wxTopLevelWindow*>(diagnosticsDialog),
+                                           static_cast<wxTopLevelWindow*>(advancedDialog),
+                                           static_cast<wxTopLevelWindow*>(&mapping)}) {
+        ASSERT_EQ(dialog->GetIcons().GetIconCount(), 1u) << dialog->GetTitle();
+        EXPECT_TRUE(dialog->GetIcons().GetIconByIndex(0).IsSameAs(shared)) << dialog->GetTitle() << ": decoded again";
+    }
+}
+
+TEST_F(IdleCostTest, SplashPictureIsLetGoWhenTheMainWindowIsShown)
+{
+    ASSERT_TRUE(splash->IsShown());
+    EXPECT_EQ(splash->splashBitmap->GetBitmap().GetSize(), wxSize(614, 461));
+    Connect();
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(splash->IsShown());
+    EXPECT_FALSE(splash->splashBitmap->GetBitmap().IsOk());
+}
+
+TEST_F(IdleCostTest, HiddenDialogsGetNoIdleEvents)
+{
+    Connect();
+    IdleCounter diagnostics(diagnosticsDialog->GetChildren().GetFirst()->GetData());
+    IdleCounter splashPanel(splash->panel);
+    IdleCounter shownPanel(frame->GetChildren().GetFirst()->GetData());
+
+    app().ProcessIdle();
+    EXPECT_GT(shownPanel.count, 0) << "the shown main window still gets its idle events";
+    EXPECT_EQ(diagnostics.count, 0);
+    EXPECT_EQ(splashPanel.count, 0);
+
+    diagnosticsDialog->Show();
+    app().ProcessIdle();
+    EXPECT_GT(diagnostics.count, 0) << "a shown dialog gets them again";
+    diagnosticsDialog->Hide();
+}
+
+} // namespace
+} // namespace frametest
