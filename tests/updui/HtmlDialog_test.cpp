@@ -2,12 +2,14 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "update/ui/CHtmlDialog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -182,7 +184,13 @@ TEST_F(BrowserLinkTest, WebLinksOpenTheBrowserAndNothingElseDoes)
     FollowLink("ftp://example.test/file");
     FollowLink("https://example.test/notes?a=1&b=2");
     FollowLink("http://example.test/");
-    EXPECT_EQ(Opened(2), "https://example.test/notes?a=1&b=2\nhttp://example.test/\n");
+    // The launcher runs in the background: two launches may finish in either order.
+    std::vector<std::string> opened;
+    std::istringstream lines(Opened(2));
+    for (std::string line; std::getline(lines, line);)
+        opened.push_back(line);
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"http://example.test/", "https://example.test/notes?a=1&b=2"}));
 }
 
 } // namespace
