@@ -26,14 +26,16 @@ void VandorFrame::OnUpdateDeviceSettings(wxCommandEvent&)
     const auto configuration = connectedDevice.GetCurrentConfiguration();
     if (!configuration)
         return;
+    // Every port or frame failure (a checksum failure, say) takes the road of a link failure: otherwise the
+    // window would show a setting that the controller never got.
     try {
         configuration->ApplyChanges();
         return;
-    } catch (const qorcode::CLinkException&) {
+    } catch (const zelutil::IOException&) {
     }
     try {
         configuration->ApplyChanges();
-    } catch (const qorcode::CLinkException&) {
+    } catch (const zelutil::IOException&) {
         serialNumber = 0;
         hidPort.Close();
         wxMessageBox(wxT("There was a problem updating settings on the device. Please check your USB connection. "

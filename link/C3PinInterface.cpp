@@ -471,9 +471,10 @@ void C3PinInterface::readEncryptedValues(int32_t* a, int32_t* b)
         throw zelutil::IOException(wxGetTranslation("Failed to read from interface"), -1);
     const uint8_t* bytes = reply.payload.getData();
     std::vector<uint8_t> plain;
-    if (!AesCbc::decrypt(AesCbc::valueKey(), bytes, bytes + kEncryptedCipherOffset,
-                         kEncryptedValuesSize - kEncryptedCipherOffset, plain)
-        || plain.size() < 8)
+    // The values sit in the first block, which is whole whatever the last block's padding holds.
+    AesCbc::decrypt(AesCbc::valueKey(), bytes, bytes + kEncryptedCipherOffset,
+                    kEncryptedValuesSize - kEncryptedCipherOffset, plain);
+    if (plain.size() < 8)
         throw zelutil::IOException(wxGetTranslation("Failed to read from interface"), -1);
     *a = static_cast<int32_t>(zelutil::LittleEndian::read32(plain.data()));
     *b = static_cast<int32_t>(zelutil::LittleEndian::read32(plain.data() + 4));

@@ -3,6 +3,7 @@
 #include "platform/HIDReportSize.h"
 #include "util/IOException.h"
 #include "util/MIONotifier.h"
+#include "util/SystemUtils.h"
 
 #include <algorithm>
 #include <hidapi/hidapi.h>
@@ -199,14 +200,25 @@ int CHIDPort::Read(unsigned char* buffer, unsigned int length)
 
     if (received.size() < length) {
         std::vector<unsigned char> report(static_cast<size_t>(std::max(inputReportLength, 1)));
+        // The time-out bounds the time without data over the whole call: a device that keeps sending reports
+        // without data must not keep the caller here for ever.
+        const bool limited = readTimeout >= 0;
+        int64_t deadline = zelutil::currentMillis() + readTimeout;
         while (received.size() < length) {
+            const int64_t left = limited ? std::max<int64_t>(0, deadline - zelutil::currentMillis()) : -1;
             const int got = hid_read_timeout(device, report.data(), static_cast<size_t>(inputReportLength),
-                                             readTimeout);
+                                             static_cast<int>(left));
             if (got == 0)
                 break;
             if (got < 0)
                 throwDeviceError();
+            const size_t before = received.size();
             appendReport(report.data(), std::min(got, inputReportLength));
+            const int64_t now = zelutil::currentMillis();
+            if (received.size() > before)
+                deadline = now + readTimeout;
+            else if (limited && now >= deadline)
+                break;
         }
     }
 

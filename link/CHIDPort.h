@@ -29,13 +29,15 @@ public:
 
     /// "HID Port".
     const char* getPortType() override;
-    /// Keeps the read time-out (ms, passed to each report read unchanged); the write time-out is ignored.
+    /// Keeps the read time-out (ms; -1 waits without limit): the longest a Read goes without data. The write
+    /// time-out is ignored.
     void setTimeouts(int readTimeout, int writeTimeout) override;
     /// Opens the first device with the ids (and product name); throws zelutil::IOException.
     void Open() override;
     /// Closes the device if one is open; never throws.
     void Close() override;
-    /// Returns length bytes or 0; received bytes beyond the request stay for later reads.
+    /// Returns length bytes or 0 (after the read time-out without data); received bytes beyond the request stay
+    /// for later reads.
     int Read(unsigned char* buffer, unsigned int length) override;
     /// Sends the bytes as output reports; returns the count sent.
     int Write(const unsigned char* data, int length) override;

@@ -15,6 +15,8 @@ const uint8_t kCommandReset = 0x01;
 const uint8_t kCommandVersion = 0x02;
 const uint8_t kCommandKLine = 0x82;
 const uint8_t kCommandVoltage = 0xC8;
+// One more than the longest frame: so many bytes without the reply type cannot hide a reply.
+const unsigned kMaxStrayBytes = 256;
 
 // Two uppercase hex digits followed by "|", the unit of every frame log.
 std::string hexByte(unsigned value, bool bar = true)
@@ -249,10 +251,17 @@ Response LinkProtocol::readResponse(uint8_t expectedType)
         } else {
             line += hexShort(length);
             bool found = false;
+            bool gaveUp = false;
+            unsigned stray = 2;
             while (port->Read(&byte, 1) == 1) {
                 line += hexShort(byte);
                 if (byte == expectedType) {
                     found = true;
+                    break;
+                }
+                // A device that streams bytes which never form a reply must not hold the caller for ever.
+                if (++stray >= kMaxStrayBytes) {
+                    gaveUp = true;
                     break;
                 }
             }
@@ -262,6 +271,8 @@ Response LinkProtocol::readResponse(uint8_t expectedType)
                     length = byte;
             }
             logMessage(line.c_str());
+            if (gaveUp)
+                throw CLinkException(CLinkException::Timeout);
             if (!found)
                 throw zelutil::IOException("Read error(2)", -1);
         }

@@ -144,7 +144,8 @@ public:
     /// Whether frames are logged.
     bool getFrameLogging() const { return frameLogging; }
 
-    /// Reads one reply frame of the expected type, resynchronising on stray bytes.
+    /// Reads one reply frame of the expected type, resynchronising on stray bytes (a time-out after more stray
+    /// bytes than a frame can hold).
     Response readResponse(uint8_t expectedType);
     /// Writes the command and reads its reply ('M' for an 'S' command, else the command's own type).
     Response transact(const Command& command);

@@ -1,6 +1,7 @@
 // Encrypted values and the encrypted record, round-tripped through the simulated controller, which holds the
 // same keys; and the info record that shares device memory with them.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/sim/controller/ValueCipher.h"
 #include "tests/support/Failures.h"
 
 namespace cmdtest {
@@ -40,6 +41,52 @@ TEST_F(EncryptedTest, ReadValuesAreTheControllersTwo)
 
     EXPECT_EQ(a, -123456);
     EXPECT_EQ(b, 0x7FFFFFFF);
+}
+
+// A value reply sealed here: IV 00 01 .. 0F, 16 unused bytes, then the 32 cipher bytes of the plaintext, which
+// starts with A = 0x11223344 and B = -2 (little-endian) and goes on with the given tail.
+Bytes valueReply(const Bytes& tail, bool padded)
+{
+    using vucansim::ValueCipher;
+    Bytes payload(64, 0xC3);
+    ValueCipher::Iv iv;
+    for (uint8_t i = 0; i < 16; ++i)
+        payload[i] = iv[i] = i;
+    const uint8_t values[8] = {0x44, 0x33, 0x22, 0x11, 0xFE, 0xFF, 0xFF, 0xFF};
+    Bytes plain(8 + tail.size());
+    std::copy(values, values + 8, plain.begin());
+    std::copy(tail.begin(), tail.end(), plain.begin() + 8);
+    const Bytes sealed = padded ? ValueCipher::encrypt(ValueCipher::valueKey(), iv, plain)
+                                : ValueCipher::encryptBlocks(ValueCipher::valueKey(), iv, plain);
+    EXPECT_EQ(sealed.size(), 32u);
+    std::copy(sealed.begin(), sealed.end(), payload.begin() + 32);
+    return payload;
+}
+
+TEST_F(EncryptedTest, ValuesComeFromTheFirstBlockWhateverTheLastBlockHolds)
+{
+    const struct {
+        const char* name;
+        Bytes tail;
+        bool padded;
+    } cases[] = {
+        {"a padding block", Bytes(8, 0x5A), true},
+        {"zeros", Bytes(24, 0x00), false},
+        {"a pad byte above the block size", Bytes(24, 0x11), false},
+        {"pad bytes that disagree", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 3, 3},
+         false},
+    };
+    for (const auto& c : cases) {
+        const Bytes payload = valueReply(c.tail, c.padded);
+        sim().setHandler('S', 0x18, [payload](const vucansim::Frame&) {
+            return std::optional<vucansim::Frame>(vucansim::Simulator::reply(0x18, payload));
+        });
+        int32_t a = 0, b = 0;
+        link.readEncryptedValues(&a, &b);
+        EXPECT_EQ(a, 0x11223344) << c.name;
+        EXPECT_EQ(b, -2) << c.name;
+    }
+    EXPECT_EQ(log.count("Final failed"), 0);
 }
 
 TEST_F(EncryptedTest, ValueReplyOfWrongLengthFailsAndLeavesZeros)

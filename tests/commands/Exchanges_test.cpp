@@ -30,6 +30,39 @@ TEST_F(ExchangeTest, SilentControllerGetsOneFrameAndTenReadsThenTheFirstTimeout)
     EXPECT_EQ(log.records.size(), 1u);
 }
 
+struct EndlessCase {
+    std::string name;
+    Bytes bytes;
+    bool verbatim; // one whole input report, sent again and again
+};
+
+class EndlessStreamTest : public ExchangeTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+// A controller that never stops sending still lets every command end: ten reads, each bounded, then the time-out.
+TEST_P(EndlessStreamTest, CommandEndsWithTheTimeOutAfterItsTenReads)
+{
+    sim().setReportIntervalMicros(1000); // a full-speed device sends at most one report a millisecond
+    sim().streamForever(GetParam().bytes, GetParam().verbatim);
+    const int64_t start = now();
+
+    const CLinkException e = linkFailure([&] {
+        qorcode::DeviceVersions versions;
+        link.getVersions(versions);
+    });
+
+    EXPECT_EQ(e.getCode(), 3);
+    EXPECT_STREQ(e.what(), "Timeout while receiving data");
+    EXPECT_EQ(sentFrames().size(), 1u);
+    EXPECT_LE(now() - start, 10 * (kReadTimeoutMs + 2));
+    EXPECT_EQ(log.count("Timeout occured (0x14), retrying read"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, EndlessStreamTest,
+                         ::testing::Values(EndlessCase{"EmptyReports", testsupport::padded({0x01, 0, 1, 1}, 64), true},
+                                           EndlessCase{"Zeros", {0x00}, false},
+                                           EndlessCase{"BytesOtherThanTheReplyType", {0x53, 0x04, 0x14, 0x43}, false}),
+                         testsupport::CaseName());
+
 TEST_F(ExchangeTest, SilentSetterIsNotResent)
 {
     controller().inject(CommandInjection::silence(0xA0, 1, 0));

@@ -227,9 +227,15 @@ TEST_F(ConnectedDeviceTest, ShortUntriggeredListIsAnInvalidResponse)
         s.faultCode = 8;
         s.untriggeredFilters = {11, 12, 13, 14, 15};
     });
+    ASSERT_EQ(device.CheckConfigurationFault(), 8u);
+    ASSERT_EQ(device.GetUntriggeredFilterCount(), 5u);
+    controller().update([](ControllerState& s) { s.untriggeredFilters = {31, 32, 33, 34, 35}; });
+    // Count 5 but only two entries: nothing of the short reply may reach the list.
     controller().inject(vucansim::CommandInjection::shortPayload(0x91, 3));
     EXPECT_THROW(device.CheckConfigurationFault(), qorcode::CLinkException);
-    EXPECT_EQ(device.GetUntriggeredFilterCount(), 0u);
+    ASSERT_EQ(device.GetUntriggeredFilterCount(), 5u);
+    const uint8_t* list = device.GetUntriggeredFilters();
+    EXPECT_EQ(std::vector<uint8_t>(list, list + 5), (std::vector<uint8_t>{11, 12, 13, 14, 15}));
 }
 
 TEST_F(ConnectedDeviceTest, FaultCodesOneToSixFetchTheEepromError)

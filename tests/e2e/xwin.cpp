@@ -18,6 +18,17 @@
 
 namespace {
 
+XErrorHandler defaultErrorHandler = nullptr;
+
+// Other programs' windows come and go while the tree is walked: a window that is gone by the time it is asked
+// about is simply absent. Every other error is the default handler's.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch)
+        return 0;
+    return defaultErrorHandler ? defaultErrorHandler(display, error) : 0;
+}
+
 std::string WindowTitle(Display* display, Window window)
 {
     char* name = nullptr;
@@ -127,10 +138,37 @@ wxImage Grab(Display* display, Window window)
     return image;
 }
 
+/// Shows a window with the title, then creates and destroys windows for the given time, as a busy desktop does.
+int Churn(Display* display, const std::string& title, long milliseconds)
+{
+    const Window root = DefaultRootWindow(display);
+    const Window steady = XCreateSimpleWindow(display, root, 0, 0, 40, 40, 0, 0, 0);
+    XStoreName(display, steady, title.c_str());
+    XMapWindow(display, steady);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        std::vector<Window> windows;
+        for (int i = 0; i < 20; ++i) {
+            const Window w = XCreateSimpleWindow(display, root, i, i, 10, 10, 0, 0, 0);
+            XStoreName(display, w, "churn");
+            XMapWindow(display, w);
+            windows.push_back(w);
+        }
+        XSync(display, False);
+        for (Window w : windows)
+            XDestroyWindow(display, w);
+        XSync(display, False);
+    }
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE | shot TITLE FILE.png"
-                         " | has-colour TITLE R G B | click TITLE X Y | key - KEYSYM\n");
+                         " | has-colour TITLE R G B | click TITLE X Y | key - KEYSYM | churn TITLE MILLISECONDS\n");
     return 2;
 }
 
@@ -147,6 +185,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xwin: no display\n");
         return 2;
     }
+    defaultErrorHandler = XSetErrorHandler(IgnoreVanishedWindows);
     int result = 1;
     if (command == "wait-shown" && argc == 4) {
         const auto start = std::chrono::steady_clock::now();
@@ -172,6 +211,8 @@ int main(int argc, char** argv)
     } else if (command == "click" && argc == 5) {
         const Window w = FindShown(display, title);
         result = w ? Click(display, w, std::atoi(argv[3]), std::atoi(argv[4])) : 1;
+    } else if (command == "churn" && argc == 4) {
+        result = Churn(display, title, std::atol(argv[3]));
     } else if (command == "key" && argc == 4) {
         result = Key(display, argv[3]);
     } else if ((command == "shot" && argc == 4) || (command == "has-colour" && argc == 6)) {

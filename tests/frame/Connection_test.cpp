@@ -2,6 +2,8 @@
 #include "tests/frame/FrameFixture.h"
 
 #include "tests/sim/controller/CommandInjection.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/CaseName.h"
 #include "util/Exception.h"
 
 #include <wx/msgdlg.h>
@@ -89,6 +91,41 @@ TEST_F(ConnectionTest, TenFailedSerialReadsShowOneCommunicationBox)
     EXPECT_EQ(CountLogged("Device disconnected."), 1);
     EXPECT_EQ(frame->GetConnectFailureCount(), 0u);
 }
+
+struct EndlessCase {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    bool verbatim; // one whole input report, sent again and again
+};
+
+class EndlessStreamConnectionTest : public ConnectionTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+// A controller that streams for ever never freezes the window: each tick's serial-number read ends as a time-out
+// and the tenth shows the communication box.
+TEST_P(EndlessStreamConnectionTest, EndsInTheCommunicationBox)
+{
+    Simulator::instance().setReportIntervalMicros(1000); // at most one report a millisecond, as full-speed USB
+    Simulator::instance().streamForever(GetParam().bytes, GetParam().verbatim);
+    const int64_t start = clock_.clock().nowMillis();
+
+    Ticks(10);
+
+    EXPECT_LE(clock_.clock().nowMillis() - start, 10 * 502);
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_EQ(frame->GetConnectFailureCount(), 10u);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].message, "Unable to communicate with device. If the problem persists, please send your "
+                                  "log files to vuCAN support.");
+    EXPECT_TRUE(WasLogged("Error: Unable to read serial number: Timeout while receiving data"));
+    EXPECT_TRUE(frame->IsTimerRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, EndlessStreamConnectionTest,
+    ::testing::Values(EndlessCase{"EmptyReports", testsupport::padded({0x01, 0, 1, 1}, 64), true},
+                      EndlessCase{"Zeros", {0x00}, false},
+                      EndlessCase{"BytesOtherThanTheReplyType", {0x53, 0x04, 0x04, 0x53}, false}),
+    testsupport::CaseName());
 
 TEST_F(ConnectionTest, SwappedControllerIsReportedAndTheNewOneIdentified)
 {

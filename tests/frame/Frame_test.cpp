@@ -84,6 +84,51 @@ TEST_F(FrameOperationsTest, SettingsWriteFailingTwiceWarnsAndReconnects)
     EXPECT_NE(frame->connectedDevice.GetCurrentConfiguration(), configuration) << "settings are read afresh";
 }
 
+// Port and frame failures other than link exceptions take the same road: one retry, then the box and a reconnect
+// that reads the controller's settings afresh; a retry that succeeds keeps the connection.
+TEST_F(FrameOperationsTest, SettingsWriteFailingWithAFrameErrorRetriesThenWarnsAndReconnects)
+{
+    vucansim::ReplyFault badChecksum;
+    badChecksum.checksumXor = 0x01;
+    vucansim::ReplyFault shortFrame;
+    shortFrame.lengthByte = 0x40; // announces more payload than comes
+    const struct {
+        const char* name;
+        vucansim::ReplyFault fault;
+        int times;
+        bool warned;
+    } cases[] = {
+        {"checksum failed twice", badChecksum, 2, true},
+        {"short frame twice", shortFrame, 2, true},
+        {"checksum failed once", badChecksum, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecords();
+        Connect();
+        auto configuration = frame->connectedDevice.GetCurrentConfiguration();
+        configuration->SetHornEnabled(!configuration->GetHornEnabled());
+        vucansim::Match match;
+        match.code = kFilterWrite;
+        match.times = c.times;
+        vucansim::Simulator::instance().injectReply(match, c.fault);
+        frame->PostSettingsChanged();
+        ProcessPending();
+
+        EXPECT_EQ(frame->IsConnected(), !c.warned);
+        ASSERT_EQ(Boxes().size(), c.warned ? 1u : 0u);
+        if (!c.warned) {
+            EXPECT_EQ(configuration->FirstDirtyFlag(), -1);
+            continue;
+        }
+        EXPECT_EQ(Boxes()[0].message, "There was a problem updating settings on the device. Please check your USB "
+                                      "connection. Reverting to previous valid settings.");
+        Tick();
+        EXPECT_TRUE(frame->IsConnected());
+        EXPECT_NE(frame->connectedDevice.GetCurrentConfiguration(), configuration) << "settings are read afresh";
+    }
+}
+
 TEST_F(FrameOperationsTest, AboutTextWithoutAndWithAController)
 {
     const std::string head = "QOR vuCAN Configuration Tool v1903.1\n\n";

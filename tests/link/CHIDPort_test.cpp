@@ -127,6 +127,24 @@ TEST_F(HIDPortTest, ReadTimeOutAppliesToEachReportAndCostsNoRealTime)
     EXPECT_GE(clock_.clock().nowMillis() - before, 500);
 }
 
+TEST_F(HIDPortTest, EndlessReportsWithoutDataEndTheReadOnceTheTimeOutHasPassed)
+{
+    openController();
+    sim().setReportIntervalMicros(1000); // a full-speed device sends at most one report a millisecond
+    sim().injectInputReport(padded({0x01, 1, 1, 1, 0x42}, 64));
+    sim().streamForever(padded({0x01, 0, 1, 1}, 64), true);
+    for (int timeout : {500, 4000, 0}) {
+        port.setTimeouts(timeout, 100);
+        const int64_t before = clock_.clock().nowMillis();
+        unsigned char buffer[4];
+        EXPECT_EQ(port.Read(buffer, 4), 0) << timeout;
+        const int64_t spent = clock_.clock().nowMillis() - before;
+        EXPECT_GE(spent, timeout) << timeout;
+        EXPECT_LE(spent, timeout + 2) << timeout;
+        EXPECT_EQ(port.getPendingCount(), 1u) << "the byte that came stays for the next read";
+    }
+}
+
 TEST_F(HIDPortTest, ReadOfZeroTouchesNoDevice)
 {
     unsigned char buffer[1];
@@ -464,7 +482,8 @@ class CountingNotifier : public zelutil::MIONotifier {
 public:
     int tx = 0;
     int rx = 0;
-    void byteTxed() override {}
+    int bytes = 0;
+    void byteTxed() override { ++bytes; }
     void dataTxed() override { ++tx; }
     void dataRxed() override { ++rx; }
 };
@@ -482,6 +501,7 @@ TEST_F(HIDPortTest, TellsTheNotifierOfEachWriteAndRead)
     port.Read(buffer, 0);
     EXPECT_EQ(notifier.tx, 1);
     EXPECT_EQ(notifier.rx, 2);
+    EXPECT_EQ(notifier.bytes, 0) << "a port reports calls, never single bytes";
 }
 
 TEST_F(HIDPortTest, ClosedPortFailsAWriteBeforeTellingTheNotifierButAReadAfter)

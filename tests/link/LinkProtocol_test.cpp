@@ -250,6 +250,66 @@ TEST_F(LinkTest, ResynchronisationThatRunsDryFails)
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"Extra bytes while draining stream: 1|2|AB|"}));
 }
 
+TEST_F(LinkTest, ReplyBehindAsManyStrayBytesAsAFrameHoldsIsStillFound)
+{
+    CapturingLog log;
+    vucansim::ReplyFault fault;
+    fault.leading = Bytes(255, 0x00);
+    injectVersionFault(fault);
+    uint8_t version[3];
+    ASSERT_TRUE(link.getVersion(version));
+    EXPECT_EQ(link.getCachedVersion(), 0x410105u);
+}
+
+TEST_F(LinkTest, OneStrayByteMoreThanAFrameHoldsEndsAsATimeOut)
+{
+    CapturingLog log;
+    vucansim::ReplyFault fault;
+    fault.leading = Bytes(256, 0x00);
+    injectVersionFault(fault);
+    uint8_t version[3];
+    const auto e = testsupport::failure<qorcode::CLinkException>([&] { link.getVersion(version); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->getCode(), 3);
+    EXPECT_STREQ(e->what(), "Timeout while receiving data");
+    std::string line = "Extra bytes while draining stream: ";
+    for (int i = 0; i < 256; ++i)
+        line += "0|";
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{line}));
+}
+
+struct EndlessCase {
+    std::string name;
+    Bytes bytes;
+    bool verbatim; // one whole input report, sent again and again
+    int64_t atLeastMillis;
+};
+
+class LinkEndlessStreamTest : public LinkTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(LinkEndlessStreamTest, EndsAsATimeOutWithinBoundedTime)
+{
+    CapturingLog log;
+    const EndlessCase& c = GetParam();
+    sim().setReportIntervalMicros(1000); // a full-speed device sends at most one report a millisecond
+    sim().streamForever(c.bytes, c.verbatim);
+    const int64_t before = clock_.clock().nowMillis();
+    uint8_t version[3];
+    const auto e = testsupport::failure<qorcode::CLinkException>([&] { link.getVersion(version); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->getCode(), 3);
+    const int64_t spent = clock_.clock().nowMillis() - before;
+    EXPECT_GE(spent, c.atLeastMillis);
+    EXPECT_LE(spent, 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, LinkEndlessStreamTest,
+    ::testing::Values(EndlessCase{"EmptyReports", padded({0x01, 0x00, 0x01, 0x01}, 64), true, 500},
+                      EndlessCase{"Zeros", {0x00}, false, 0},
+                      EndlessCase{"BytesOtherThanTheReplyType", {0x53, 0x04, 0x02, 0x55}, false, 0}),
+    testsupport::CaseName());
+
 TEST_F(LinkTest, BadChecksumFailsAndShowsTheDifference)
 {
     CapturingLog log;

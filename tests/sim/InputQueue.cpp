@@ -45,6 +45,17 @@ bool InputQueue::headReady(int64_t nowMillis) const
     return status(nowMillis, ignored) == Status::Ready;
 }
 
+// The head's bytes are all out: the next item follows, or an endless head starts over.
+void InputQueue::headSent()
+{
+    if (items_.front().endless) {
+        offset_ = 0;
+        seqInItem_ = 0;
+        return;
+    }
+    popHead();
+}
+
 void InputQueue::popHead()
 {
     items_.pop_front();
@@ -60,6 +71,8 @@ std::vector<uint8_t> InputQueue::nextReport(const Shape& shape, int64_t nowMilli
     if (items_.empty())
         return {};
     if (items_.front().verbatim) {
+        if (items_.front().endless)
+            return items_.front().bytes;
         std::vector<uint8_t> report = std::move(items_.front().bytes);
         popHead();
         return report;
@@ -78,7 +91,7 @@ std::vector<uint8_t> InputQueue::nextReport(const Shape& shape, int64_t nowMilli
                 newline = report[used++] == 0x0A;
             }
             if (offset_ >= head.bytes.size())
-                popHead();
+                headSent();
             if (!shape.pack)
                 break;
         }
@@ -99,7 +112,7 @@ std::vector<uint8_t> InputQueue::nextReport(const Shape& shape, int64_t nowMilli
         used += take;
         offset_ += take;
         if (offset_ >= head.bytes.size())
-            popHead();
+            headSent();
         if (!shape.pack)
             break;
     }

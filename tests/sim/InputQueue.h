@@ -15,6 +15,7 @@ public:
         bool verbatim = false;       ///< deliver bytes as one input report, unchanged
         int holdReads = 0;           ///< host reads that find nothing before this item may go
         int64_t dueMillis = 0;       ///< clock time before which this item does not go
+        bool endless = false;        ///< sent over and over for ever: nothing queued after it ever goes
     };
 
     /// How reports are cut.
@@ -43,6 +44,7 @@ public:
 private:
     bool headReady(int64_t nowMillis) const;
     void popHead();
+    void headSent();
 
     std::deque<Item> items_;
     size_t offset_ = 0;        // bytes of the head already sent

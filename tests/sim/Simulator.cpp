@@ -382,6 +382,16 @@ void Simulator::injectEmptyReports(int count)
     }
 }
 
+void Simulator::streamForever(const std::vector<uint8_t>& bytes, bool verbatim)
+{
+    Lock lock(mutex());
+    InputQueue::Item item;
+    item.bytes = bytes;
+    item.verbatim = verbatim;
+    item.endless = true;
+    state_->input.push(std::move(item));
+}
+
 void Simulator::setInputChunk(int bytes)
 {
     Lock lock(mutex());

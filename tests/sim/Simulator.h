@@ -119,6 +119,9 @@ public:
     void injectInputReport(const std::vector<uint8_t>& report);
     /// Count-0 input reports delivered after what is already queued.
     void injectEmptyReports(int count);
+    /// After what is already queued the device sends for ever: this exact input report (verbatim) again and
+    /// again, or these data bytes over and over. Nothing queued later gets through; reset() ends it.
+    void streamForever(const std::vector<uint8_t>& bytes, bool verbatim);
     /// At most this many data bytes per input report (0: as many as fit).
     void setInputChunk(int bytes);
     /// When on, one input report may carry the end of one frame and the start of the next.

@@ -184,18 +184,31 @@ TEST_F(CustomMenuButtonTest, KeysAndRightClicksAreSwallowed)
 {
     int parentSaw = 0;
     frame->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& e) { ++parentSaw; e.Skip(); });
-    frame->Bind(wxEVT_CHAR_HOOK, [&](wxKeyEvent& e) { e.Skip(); });
+    frame->Bind(wxEVT_KEY_UP, [&](wxKeyEvent& e) { ++parentSaw; e.Skip(); });
     frame->Bind(wxEVT_RIGHT_DOWN, [&](wxMouseEvent& e) { ++parentSaw; e.Skip(); });
 
+    // Input events stop at the window they reach; allowed to travel up, they show whether the button passed
+    // them on (skipped) or consumed them.
+    auto deliver = [&](wxEvent& event) {
+        event.SetEventObject(button);
+        event.ResumePropagation(wxEVENT_PROPAGATE_MAX);
+        return button->ProcessWindowEvent(event);
+    };
     for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP}) {
         wxKeyEvent key(type);
         key.m_keyCode = WXK_RETURN;
-        key.SetEventObject(button);
-        EXPECT_TRUE(button->ProcessWindowEvent(key)) << "key event handled";
+        EXPECT_TRUE(deliver(key)) << "key event handled";
     }
-    EXPECT_TRUE(Send(wxEVT_RIGHT_DOWN));
+    wxMouseEvent right(wxEVT_RIGHT_DOWN);
+    EXPECT_TRUE(deliver(right));
     EXPECT_EQ(0, parentSaw);
     EXPECT_FALSE(button->IsMouseOver());
+
+    // The same delivery does reach the parent when the button lets an event pass.
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    frame->Bind(wxEVT_MOUSEWHEEL, [&](wxMouseEvent& e) { ++parentSaw; e.Skip(); });
+    deliver(wheel);
+    EXPECT_EQ(1, parentSaw);
 }
 
 TEST_F(CustomMenuButtonTest, UserHandlerRunsBeforeTheButtonsOwn)

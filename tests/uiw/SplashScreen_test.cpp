@@ -107,12 +107,47 @@ TEST_F(SplashScreenTest, LabelsAreLookedUp)
     EXPECT_TRUE(german.statusText->GetLabel().empty());
 }
 
+// Pixels of the status line, as the X server shows them, that differ from the panel's background.
+int InkedPixels(SplashScreen& splash)
+{
+    wxBitmap shot;
+    grabWindow(*splash.panel, shot);
+    const wxImage image = shot.ConvertToImage();
+    const wxRect line = splash.statusText->GetRect().Intersect(wxRect(image.GetSize()));
+    const wxColour paper = splash.panel->GetBackgroundColour();
+    int inked = 0;
+    for (int y = line.GetTop(); y <= line.GetBottom(); ++y)
+        for (int x = line.GetLeft(); x <= line.GetRight(); ++x)
+            inked += wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)) != paper ? 1 : 0;
+    return inked;
+}
+
+// Lets the toolkit draw until the line shows ink or shows none, as wanted; gives the count it ended with. A slow
+// server only takes more rounds: the bound is a safety net, not a timing check.
+int SettledInk(SplashScreen& splash, bool wanted)
+{
+    int inked = 0;
+    for (int round = 0; round < 500; ++round) {
+        wxYield();
+        inked = InkedPixels(splash);
+        if ((inked > 20) == wanted && (wanted || inked == 0))
+            break;
+        wxMilliSleep(10);
+    }
+    return inked;
+}
+
+// The line starts empty; what a tick writes into it while the splash screen is up must show on the screen, and
+// go again when the line is emptied.
 TEST_F(SplashScreenTest, StatusLineTakesTheConnectionState)
 {
+    EXPECT_EQ("", splash->statusText->GetLabel().utf8_string()) << "empty until a tick writes it";
     splash->Show();
+    EXPECT_EQ(0, SettledInk(*splash, false));
     splash->statusText->SetLabel("Connecting...");
-    EXPECT_EQ("Connecting...", splash->statusText->GetLabel().utf8_string());
-    EXPECT_TRUE(splash->statusText->IsShown());
+    EXPECT_GT(SettledInk(*splash, true), 20) << "the text shows";
+    splash->statusText->SetLabel("");
+    EXPECT_EQ(0, SettledInk(*splash, false)) << "an emptied line shows nothing";
 }
 
 // Saves what the splash screen looks like while a controller is being identified, for a person to look at.

@@ -6,12 +6,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/thread.h>
 
@@ -346,9 +349,17 @@ TEST_F(FutureTaskTest, OtherHandlersCanBeBoundOnTheRunner)
 TEST_F(FutureTaskTest, DestroyingTheRunnerEndsAWaitingWorker)
 {
     startWorker();
+    Job job(journal, "a");
+    ASSERT_TRUE(task->Post(&job, false));
+    ASSERT_TRUE(waitFor(3)); // the worker is back waiting for the next job
     delete task;
     task = nullptr;
-    worker->Wait(); // returns: the worker left Run before the queue went away
+    // A safety net against a hang, not a timing check: a worker left waiting fails here instead of hanging Wait.
+    if (!utiltest::pumpUntil([&] { return !worker->IsAlive(); })) {
+        worker = nullptr; // still blocked: never joined, never deleted
+        FAIL() << "the worker still waits after its runner was destroyed";
+    }
+    EXPECT_EQ(worker->Wait(), static_cast<wxThread::ExitCode>(0));
     delete worker;
     worker = nullptr;
 }
@@ -374,22 +385,41 @@ TEST_F(FutureTaskTest, WorkerLeavesQuietlyWhenRunnerIsGoneAfterTheBound)
 
 namespace {
 
-// A detached worker that reports when it has deleted itself, so that no test outlives its thread.
+// A detached worker that reports its kernel thread id and when it has deleted itself.
 class ReportingThread : public TaskThread {
 public:
-    ReportingThread(CTask* task, std::promise<void>& gone) : TaskThread(task), gone(gone) {}
+    ReportingThread(CTask* task, std::promise<void>& gone, std::atomic<long>& tid)
+        : TaskThread(task), gone(gone), tid(tid)
+    {
+    }
     ~ReportingThread() override { gone.set_value(); }
+
+protected:
+    ExitCode Entry() override
+    {
+        tid = static_cast<long>(syscall(SYS_gettid));
+        return TaskThread::Entry();
+    }
 
 private:
     std::promise<void>& gone;
+    std::atomic<long>& tid;
 };
+
+// The toolkit still runs its thread-exit code after the object is deleted: the thread has ended only when the
+// kernel no longer lists it.
+bool threadEnded(long tid)
+{
+    return !std::filesystem::exists("/proc/self/task/" + std::to_string(tid));
+}
 
 } // namespace
 
 TEST_F(FutureTaskTest, DetachedWorkerAsTheApplicationStartsIt)
 {
     std::promise<void> gone;
-    auto* detached = new ReportingThread(task, gone); // deletes itself when Run returns
+    std::atomic<long> tid{0};
+    auto* detached = new ReportingThread(task, gone, tid); // deletes itself when Run returns
     EXPECT_EQ(detached, task->GetThread());
     ASSERT_EQ(wxTHREAD_NO_ERROR, detached->Create());
     ASSERT_EQ(wxTHREAD_NO_ERROR, detached->Run());
@@ -399,6 +429,8 @@ TEST_F(FutureTaskTest, DetachedWorkerAsTheApplicationStartsIt)
     EXPECT_TRUE(task->StopAndWait(10000));
     // A safety net against a hang, not a timing check.
     EXPECT_EQ(std::future_status::ready, gone.get_future().wait_for(std::chrono::seconds(20)));
+    ASSERT_NE(tid.load(), 0);
+    EXPECT_TRUE(utiltest::pumpUntil([&] { return threadEnded(tid.load()); }));
 }
 
 TEST(CTaskTest, ProgressFieldsStartAtDefaultsAndStoreValues)

@@ -124,6 +124,7 @@ TEST(MPortTest, NotifierDefaultsAreSilent)
     base.byteRxed();
     base.dataTxed();
     base.dataRxed();
+    EXPECT_EQ(0, notifier.txed) << "a default reached the one hook that an implementer must provide";
     base.byteTxed();
     EXPECT_EQ(1, notifier.txed);
     EXPECT_EQ(&notifier, port.getNotifier());

@@ -39,10 +39,10 @@ bool pumpUntil(const std::function<bool()>& done)
     while (!done()) {
         if (std::chrono::steady_clock::now() > giveUp)
             return false;
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     return true;
 }
 
@@ -64,7 +64,7 @@ public:
         static char* argv[] = {name, nullptr};
         int argc = 1;
         ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(wxAppConsole::GetInstance()->CallOnInit());
         delete wxLog::SetActiveTarget(new testsupport::LogRecorder(utiltest::logRecords()));
         wxLog::SetLogLevel(wxLOG_Info);
         ASSERT_TRUE(platform::initCrypto());

@@ -43,8 +43,9 @@ Bytes sealValue(int32_t v, uint8_t ivByte)
 std::pair<int32_t, int32_t> openValues(const Bytes& reply)
 {
     const Bytes payload(reply.begin() + 3, reply.end() - 1);
-    const Bytes plain = aes(Bytes(payload.begin() + 32, payload.end()), payload.data(), 0);
-    EXPECT_EQ(plain.size(), 16u);
+    // Only plaintext bytes 0-7 carry meaning: the last block is not padding.
+    const Bytes plain = aes(Bytes(payload.begin() + 32, payload.end()), payload.data(), 0, false);
+    EXPECT_EQ(plain.size(), 32u);
     auto le = [&](size_t at) {
         return static_cast<int32_t>(plain[at] | plain[at + 1] << 8 | plain[at + 2] << 16 | uint32_t(plain[at + 3]) << 24);
     };

@@ -88,7 +88,8 @@ std::optional<Frame> interfaceVoltage(ControllerState& s, const Frame& req)
     return Reply::data(req.code, p);
 }
 
-// Plaintext [A LE32][B LE32][8 random bytes] makes exactly two cipher blocks with the padding block.
+// [IV 16][unused 16][32 cipher bytes]: the two values are plaintext bytes 0-7; nothing says what the rest holds,
+// so it is random, and the last block's padding checks out only by chance.
 std::optional<Frame> readEncryptedValues(ControllerState& s, const Frame& req)
 {
     if (!req.payload.empty())
@@ -99,9 +100,9 @@ std::optional<Frame> readEncryptedValues(ControllerState& s, const Frame& req)
     std::vector<uint8_t> plain;
     Reply::putLe32(plain, static_cast<uint32_t>(s.encryptedA));
     Reply::putLe32(plain, static_cast<uint32_t>(s.encryptedB));
-    const std::vector<uint8_t> filler = ValueCipher::randomBytes(8);
+    const std::vector<uint8_t> filler = ValueCipher::randomBytes(24);
     plain.insert(plain.end(), filler.begin(), filler.end());
-    const std::vector<uint8_t> sealed = ValueCipher::encrypt(ValueCipher::valueKey(), iv, plain);
+    const std::vector<uint8_t> sealed = ValueCipher::encryptBlocks(ValueCipher::valueKey(), iv, plain);
     if (sealed.size() != 32)
         return Reply::error(kAuthError);
     std::copy(sealed.begin(), sealed.end(), out.begin() + 32);

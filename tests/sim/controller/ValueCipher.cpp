@@ -53,6 +53,14 @@ std::vector<uint8_t> ValueCipher::encrypt(const Key& key, const Iv& iv, const st
     return out ? *out : std::vector<uint8_t>{};
 }
 
+std::vector<uint8_t> ValueCipher::encryptBlocks(const Key& key, const Iv& iv, const std::vector<uint8_t>& plain)
+{
+    if (plain.empty() || plain.size() % 16 != 0)
+        return {};
+    auto out = run(key, iv, plain, 1, false);
+    return out ? *out : std::vector<uint8_t>{};
+}
+
 std::optional<std::vector<uint8_t>> ValueCipher::decrypt(const Key& key, const Iv& iv, const std::vector<uint8_t>& cipher)
 {
     if (cipher.empty() || cipher.size() % 16 != 0)

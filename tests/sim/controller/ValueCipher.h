@@ -19,6 +19,8 @@ public:
 
     /// Encrypts with padding; never fails for valid OpenSSL set-up (returns an empty vector if it does).
     static std::vector<uint8_t> encrypt(const Key& key, const Iv& iv, const std::vector<uint8_t>& plain);
+    /// Encrypts whole blocks without padding; empty when the length is not a block multiple.
+    static std::vector<uint8_t> encryptBlocks(const Key& key, const Iv& iv, const std::vector<uint8_t>& plain);
     /// Decrypts and strips the padding; nothing when the padding does not check out.
     static std::optional<std::vector<uint8_t>> decrypt(const Key& key, const Iv& iv,
                                                        const std::vector<uint8_t>& cipher);
