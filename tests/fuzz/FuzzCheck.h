@@ -13,3 +13,19 @@
             std::abort();                                                                                     \
         }                                                                                                     \
     } while (0)
+
+namespace fuzzsupport {
+
+/// Runs the step; false when it threw a Failure (anything else escapes and stops the run as a finding).
+template <typename Failure, typename Step>
+bool completes(Step step)
+{
+    try {
+        step();
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+} // namespace fuzzsupport

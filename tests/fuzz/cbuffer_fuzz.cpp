@@ -44,16 +44,11 @@ size_t ownOffset(FuzzedDataProvider& in, const Model& m)
     return in.ConsumeIntegralInRange<size_t>(0, m.bytes.size());
 }
 
-// Runs one operation on buffers[i]; other is the second buffer. Returns false when it threw.
+// Runs one buffer operation; false when the buffer refused it.
 template <typename Operation>
 bool tryStep(Operation op)
 {
-    try {
-        op();
-        return true;
-    } catch (const zelutil::Exception&) {
-        return false;
-    }
+    return fuzzsupport::completes<zelutil::Exception>(op);
 }
 
 void step(FuzzedDataProvider& in, CBuffer& b, Model& m, CBuffer& other, Model& otherModel)
