@@ -7,10 +7,13 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -71,19 +74,44 @@ const LogDecoder& decoder()
     return d;
 }
 
-// Blowfish-CBC without padding over whole blocks, as the log's cipher chain runs.
+// A decoder for whole files with a 1024-bit key of its own: random headers never unseal, and the smaller key
+// makes each refusal several times cheaper, so the fuzzer gets through many more files.
+const LogDecoder& quickDecoder()
+{
+    static const std::unique_ptr<LogDecoder> d = [] {
+        EVP_PKEY* key = EVP_RSA_gen(1024);
+        FUZZ_REQUIRE(key, "cannot make an RSA key");
+        char path[] = "/tmp/vucan-fuzz-key-XXXXXX";
+        const int fd = mkstemp(path);
+        FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        FUZZ_REQUIRE(file && PEM_write_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
+                     "cannot write the key");
+        std::fclose(file);
+        EVP_PKEY_free(key);
+        auto made = std::make_unique<LogDecoder>(path);
+        std::remove(path);
+        return made;
+    }();
+    return *d;
+}
+
+// Blowfish-CBC without padding over whole blocks, as the log's cipher chain runs. The key schedule is made once
+// (it costs more than a whole short log); each call starts the chain afresh from the IV.
 std::vector<uint8_t> encrypt(const std::vector<uint8_t>& plain)
 {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    static EVP_CIPHER_CTX* const ctx = [] {
+        EVP_CIPHER_CTX* made = EVP_CIPHER_CTX_new();
+        FUZZ_REQUIRE(made && EVP_EncryptInit_ex(made, EVP_bf_cbc(), nullptr, header().fileKey, nullptr) == 1,
+                     "no Blowfish");
+        EVP_CIPHER_CTX_set_padding(made, 0);
+        return made;
+    }();
+    FUZZ_REQUIRE(EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, header().iv) == 1, "cannot restart the chain");
     std::vector<uint8_t> out(plain.size() + kBlock);
     int n = 0;
-    FUZZ_REQUIRE(ctx && EVP_EncryptInit_ex(ctx, EVP_bf_cbc(), nullptr, header().fileKey, header().iv) == 1,
-                 "no Blowfish");
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
     FUZZ_REQUIRE(plain.empty() || EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(),
                                                     static_cast<int>(plain.size())) == 1,
                  "encryption failed");
-    EVP_CIPHER_CTX_free(ctx);
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -125,6 +153,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     platform::initCrypto();
     header();
     decoder();
+    quickDecoder();
     return 0;
 }
 
@@ -136,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A whole file as it comes.
         const std::vector<uint8_t> file = in.ConsumeRemainingBytes<uint8_t>();
         try {
-            requireSound(decoder().decode(file), file.size());
+            requireSound(quickDecoder().decode(file), file.size());
         } catch (const std::runtime_error&) {
             // Only the header may be refused as a whole.
         }
