@@ -47,6 +47,9 @@ void readFrame(FuzzedDataProvider& in, Links& l)
     const std::vector<uint8_t>& taken = l.port.taken;
     FUZZ_REQUIRE(taken.size() - before >= frameLength, "frame of %zu bytes from %zu bytes read", frameLength,
                  taken.size() - before);
+    // Stray bytes before a reply are bounded (more than a frame can hold means no reply is coming).
+    FUZZ_REQUIRE(taken.size() - before - frameLength <= 255, "%zu stray bytes skipped",
+                 taken.size() - before - frameLength);
     const uint8_t* frame = taken.data() + taken.size() - frameLength;
     FUZZ_REQUIRE(frame[0] == expected && frame[1] == frameLength && frame[2] == r.code, "header differs");
     FUZZ_REQUIRE(r.payload.getLength() == 0 || std::equal(frame + 3, frame + 3 + r.payload.getLength(),
