@@ -46,18 +46,23 @@ inline std::vector<uint8_t> carriedBytes(const std::vector<uint8_t>& report, int
     return std::vector<uint8_t>(report.begin() + 4, report.begin() + 4 + count);
 }
 
-/// A reset simulator that answers nothing by itself; lives for one fuzz input.
+/// Who answers the host: nobody (every reply comes from the fuzz input), nobody but the host's bytes are kept
+/// undecoded in hostBytes (for hosts that write arbitrary bytes), or the simulated controller if it is linked in.
+enum class Answers { None, RecordBytes, Controller };
+
+/// A reset simulator on virtual time; lives for one fuzz input.
 class FuzzDevice {
 public:
-    /// A device with these ids and report length. With recordBytes the host's bytes are kept in hostBytes instead
-    /// of being decoded as frames (for hosts that write arbitrary bytes).
-    FuzzDevice(uint16_t vendorId, int reportLength, bool recordBytes)
+    /// A device with these ids and report length, answered as said.
+    FuzzDevice(uint16_t vendorId, int reportLength, Answers answers)
         : raw_(vendorId == kRawVendor), reportLength_(reportLength)
     {
         sim().reset();
         sim().setIds(vendorId, kProduct);
         sim().setReportLength(reportLength);
-        if (recordBytes) {
+        if (answers == Answers::Controller)
+            return;
+        if (answers == Answers::RecordBytes) {
             sim().setStreamHandler([this](std::vector<uint8_t>& pending) {
                 hostBytes.insert(hostBytes.end(), pending.begin(), pending.end());
                 pending.clear();

@@ -1,6 +1,7 @@
 // Hostile controller replies to the connection steps, the configuration load and the write-out, through the real
-// HID port, link and command set: the fault check keeps at most 64 untriggered entries, every filter-record
-// command that goes out is well formed, a write-out that returns has written every change, and failures are the
+// HID port, link and command set: replies made up from the input alone, or the simulated controller with stored
+// values and replies that the input spoils. The fault check keeps at most 64 untriggered entries, every command
+// that goes out is well formed, a write-out that returns has written every change, and failures are the
 // library's exceptions.
 #include "app/config/ConnectedDevice.h"
 #include "app/config/DeviceConfiguration.h"
@@ -9,10 +10,13 @@
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzDevice.h"
 #include "tests/fuzz/QuietLog.h"
+#include "tests/sim/controller/Controller.h"
+#include "tests/sim/controller/ControllerState.h"
 #include "util/Throwable.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,6 +50,59 @@ std::optional<Frame> reply(FuzzedDataProvider& in, const Frame& request)
     }
     default: // the request's own code, the usual success
         return Simulator::reply(request.code, in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 48)));
+    }
+}
+
+// The simulated controller in the factory state of some product, with stored values and replies the input
+// spoils.
+void hostileController(FuzzedDataProvider& in)
+{
+    using vucansim::ControllerState;
+    ControllerState state = ControllerState::forProduct(in.ConsumeIntegralInRange<uint32_t>(0, 12));
+    const int spoiled = in.ConsumeIntegralInRange<int>(0, 8);
+    for (int i = 0; i < spoiled; ++i) {
+        switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+        case 0: {
+            ControllerState::Filter& f = state.filters[in.ConsumeIntegralInRange<size_t>(0, ControllerState::kFilters - 1)];
+            f.a = in.ConsumeIntegral<uint8_t>();
+            f.b = in.ConsumeIntegral<uint8_t>();
+            f.c = in.ConsumeIntegral<int32_t>();
+            f.d = in.ConsumeIntegral<int32_t>();
+            f.e = in.ConsumeIntegral<uint8_t>();
+            break;
+        }
+        case 1: state.faultCode = in.ConsumeIntegral<uint8_t>(); break;
+        case 2: state.untriggeredFilters = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 255)); break;
+        case 3: {
+            const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(ControllerState::kBlockSize);
+            std::copy(bytes.begin(), bytes.end(), state.memory[ControllerState::kHardwareBlock].begin());
+            break;
+        }
+        default: {
+            const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(state.versions.size());
+            std::copy(bytes.begin(), bytes.end(), state.versions.begin());
+            break;
+        }
+        }
+    }
+    vucansim::Controller::instance().setState(state);
+
+    const int faults = in.ConsumeIntegralInRange<int>(0, 4);
+    for (int i = 0; i < faults; ++i) {
+        vucansim::Match match;
+        match.nth = in.ConsumeIntegralInRange<int>(1, 80);
+        vucansim::ReplyFault fault;
+        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+        case 0: fault.silent = true; break;
+        case 1: fault.linkError = in.ConsumeIntegral<uint8_t>(); break;
+        case 2: fault.code = in.ConsumeIntegral<uint8_t>(); break;
+        case 3: fault.payloadBytes = in.ConsumeIntegralInRange<size_t>(0, 40); break;
+        case 4: fault.extraPayload = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(1, 16)); break;
+        case 5: fault.checksumXor = in.ConsumeIntegral<uint8_t>(); break;
+        case 6: fault.leading = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(1, 8)); break;
+        default: fault.raw = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 40)); break;
+        }
+        Simulator::instance().injectReply(match, fault);
     }
 }
 
@@ -113,9 +170,15 @@ bool attempt(Step step)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    fuzzsupport::QuietLog::install(in.ConsumeBool());
-    FuzzDevice device(fuzzsupport::kFramedVendor, 64, false);
-    Simulator::instance().setFallbackHandler([&in](const Frame& request) { return reply(in, request); });
+    const uint8_t mode = in.ConsumeIntegral<uint8_t>();
+    fuzzsupport::QuietLog::install(mode & 1);
+    const bool scripted = mode & 2;
+    FuzzDevice device(fuzzsupport::kFramedVendor, 64,
+                      scripted ? fuzzsupport::Answers::None : fuzzsupport::Answers::Controller);
+    if (scripted)
+        Simulator::instance().setFallbackHandler([&in](const Frame& request) { return reply(in, request); });
+    else
+        hostileController(in);
 
     std::unique_ptr<qor::CHIDPort> port = qorcode::vuCANInterface::createPort();
     port->Open();

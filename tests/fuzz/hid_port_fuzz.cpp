@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider in(data, size);
     const bool raw = in.ConsumeBool();
     FuzzDevice device(raw ? fuzzsupport::kRawVendor : fuzzsupport::kFramedVendor,
-                      fuzzsupport::reportLengthFor(in.ConsumeIntegral<uint8_t>()), true);
+                      fuzzsupport::reportLengthFor(in.ConsumeIntegral<uint8_t>()),
+                      fuzzsupport::Answers::RecordBytes);
 
     qor::CHIDPort port;
     port.vendorId = device.vendorId();

@@ -168,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider in(data, size);
     const bool raw = in.ConsumeBool();
     FuzzDevice device(raw ? fuzzsupport::kRawVendor : fuzzsupport::kFramedVendor,
-                      fuzzsupport::reportLengthFor(in.ConsumeIntegral<uint8_t>()), false);
+                      fuzzsupport::reportLengthFor(in.ConsumeIntegral<uint8_t>()),
+                      fuzzsupport::Answers::None);
     const uint8_t flags = in.ConsumeIntegral<uint8_t>();
     fuzzsupport::QuietLog::install(flags & 1);
 
