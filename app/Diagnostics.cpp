@@ -1,5 +1,6 @@
 #include "app/Diagnostics.h"
 
+#include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
 #include "app/config/ConnectedDevice.h"
 #include "link/CLinkException.h"
@@ -8,8 +9,6 @@
 #include "util/Exception.h"
 
 #include <algorithm>
-#include <wx/arrstr.h>
-#include <wx/fontenum.h>
 #include <wx/icon.h>
 #include <wx/log.h>
 #include <wx/panel.h>
@@ -72,18 +71,6 @@ const ChannelTexts kChannelTexts[kChannels] = {
     {ID_STATICTEXT17, ID_STATICTEXT12, "ID_STATICTEXT17", "ID_STATICTEXT12", 100},
 };
 
-// "Lucida Grande" where the system has it, then "Arial", else the toolkit's default face.
-wxFont DialogFont()
-{
-    wxString face;
-    const wxArrayString faces = wxFontEnumerator::GetFacenames();
-    if (faces.Index(wxT("Lucida Grande")) != wxNOT_FOUND)
-        face = wxT("Lucida Grande");
-    else if (faces.Index(wxT("Arial")) != wxNOT_FOUND)
-        face = wxT("Arial");
-    return wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, face);
-}
-
 wxString Amperes(const char* format, uint32_t milliamperes)
 {
     return wxString::Format(format, static_cast<double>(static_cast<float>(milliamperes) / 1000.0f));
@@ -117,7 +104,7 @@ void Diagnostics::BuildLayout(wxWindow* parent)
     Create(parent, wxID_ANY, _("Diagnostics"), wxDefaultPosition, wxDefaultSize,
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, wxT("wxID_ANY"));
     SetBackgroundColour(*wxWHITE);
-    SetFont(DialogFont());
+    SetFont(PreferredFont(12));
     wxIcon icon;
     icon.CopyFromBitmap(platform::LoadImage(wxT("app_icon")));
     SetIcon(icon);

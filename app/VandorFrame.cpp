@@ -1,6 +1,7 @@
 #include "app/VandorFrame.h"
 
 #include "app/Diagnostics.h"
+#include "panels/Advanced.h"
 #include "platform/ImageLoader.h"
 
 #include <wx/button.h>
@@ -45,6 +46,8 @@ const long VandorFrame::ID_VESTORHORNPANEL = wxNewId();
 const long VandorFrame::ID_VESTORBRAKEPANEL = wxNewId();
 
 Diagnostics* diagnosticsDialog = nullptr;
+Advanced* advancedDialog = nullptr;
+OutputMapping* outputMappingDialog = nullptr;
 
 wxBEGIN_EVENT_TABLE(VandorFrame, wxFrame)
     EVT_COMMAND(wxID_ANY, EVT_SETTINGS_CHANGED, VandorFrame::OnUpdateDeviceSettings)
@@ -100,16 +103,11 @@ VandorFrame::VandorFrame(wxWindow* parent)
     connectionTimer.Start(200, wxTIMER_CONTINUOUS);
 
     popupMenu.Append(ID_MENU_DIAGNOSTICS, _("Diagnostics"), wxEmptyString, wxITEM_NORMAL);
-    wxMenuItem* extraSettingsItem =
-        popupMenu.Append(ID_MENU_EXTRASETTINGS, _("Extra settings"), wxEmptyString, wxITEM_NORMAL);
+    popupMenu.Append(ID_MENU_EXTRASETTINGS, _("Extra settings"), wxEmptyString, wxITEM_NORMAL);
     channelConfigurationItem =
         popupMenu.Append(ID_MENU_CHANNELCONFIGURATION, _("Channel Configuration"), wxEmptyString, wxITEM_NORMAL);
     popupMenu.Append(ID_MENU_UPLOADLOGS, _("Upload logs"), wxEmptyString, wxITEM_NORMAL);
     popupMenu.Append(ID_MENU_ABOUT, _("About"), wxEmptyString, wxITEM_NORMAL);
-    // The extra-settings and channel-mapping dialogs come with the channel panels; until then their entries
-    // stay in the menu but cannot be chosen.
-    extraSettingsItem->Enable(false);
-    channelConfigurationItem->Enable(false);
 
     Layout();
     BindHandlers();
@@ -124,6 +122,7 @@ VandorFrame::VandorFrame(wxWindow* parent)
     hidPort.setTimeouts(500, 100);
 
     diagnosticsDialog = new Diagnostics(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+    advancedDialog = new Advanced(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
 }
 
 VandorFrame::~VandorFrame()
@@ -132,6 +131,8 @@ VandorFrame::~VandorFrame()
     // A reseller product took "Channel Configuration" out of the menu; the menu no longer deletes it.
     if (channelConfigurationItem && !popupMenu.FindItem(ID_MENU_CHANNELCONFIGURATION))
         delete channelConfigurationItem;
+    delete advancedDialog;
+    advancedDialog = nullptr;
     delete diagnosticsDialog;
     diagnosticsDialog = nullptr;
     // The port closes with hidPort's destructor; nothing more is written to the controller.

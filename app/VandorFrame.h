@@ -11,7 +11,9 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+class Advanced;
 class Diagnostics;
+class OutputMapping;
 class wxBoxSizer;
 class wxChildFocusEvent;
 class wxPanel;
@@ -21,14 +23,11 @@ namespace zelutil {
 class Exception;
 }
 
+class PanelBase;
 class HornPanel;
 class AccessoryPanel;
 class BrakePanel;
 class AuxLightsPanel;
-class VestorHornPanel;
-class VestorBrakePanel;
-class VestorAuxLights1Panel;
-class VestorAuxLights2Panel;
 
 /// Queued to the main window after every settings change; its handler writes what the configuration marks dirty.
 wxDECLARE_EVENT(EVT_SETTINGS_CHANGED, wxCommandEvent);
@@ -38,6 +37,12 @@ extern const wxString appVersion;
 
 /// The one Diagnostics dialog, created and deleted by the main window; null outside its life.
 extern Diagnostics* diagnosticsDialog;
+
+/// The one extra-settings dialog, created and deleted by the main window; null outside its life.
+extern Advanced* advancedDialog;
+
+/// The channel-mapping dialog while "Channel Configuration" runs; null otherwise.
+extern OutputMapping* outputMappingDialog;
 
 /// The program's only frame: header, status banner and channel panel area; owns the controller link and runs the
 /// 200 ms connection state machine that connects, checks and polls the controller.
@@ -134,14 +139,35 @@ public:
     /// Returns when the firmware is current; otherwise throws zelutil::Exception with code 0, 1 or 2.
     void CheckFirmwareVersion();
 
-    /// Shows the header of the connected product and lays the panel area out for its channels.
+    /// Deletes the channel panels and builds those of the product and output assignment, labelled with the
+    /// fuse ratings read from the controller.
     void BuildChannelPanels();
-    /// Builds the channel area again.
+    /// Builds the channel panels again from the current configuration.
     void RefreshChannelPanels() { BuildChannelPanels(); }
     /// Shows or hides each panel's fuse warning from the stored fuse states.
     void UpdateFuseStates();
     /// Takes "Channel Configuration" out of the menu for good on a reseller product.
     void RemoveChannelConfigurationItem();
+    /// Writes a fuse rating (amperes, 8 for 7.5 A) to the channels of a panel role while connected; a failure is
+    /// logged and shown, then thrown on as zelutil::IOException.
+    void SetChannelFuse(int roleId, unsigned int amps);
+    /// Writes each shown panel's default fuse rating, then labels the fuse buttons to match.
+    void ApplyDefaultFuses();
+    /// Has the brake panel show the hint of the stored flashing mode and speed threshold.
+    void RefreshBrakeModeHint();
+    /// Stops the connection timer for a nested event loop of a panel; true when it was running.
+    bool HoldTimer();
+
+    /// The auxiliary-lights panel, or null.
+    AuxLightsPanel* GetAuxLightsPanel() const { return auxLightsPanel; }
+    /// The brake panel, or null.
+    BrakePanel* GetBrakePanel() const { return brakePanel; }
+    /// The accessory panel, or null.
+    AccessoryPanel* GetAccessoryPanel() const { return accessoryPanel; }
+    /// The horn panel, or null.
+    HornPanel* GetHornPanel() const { return hornPanel; }
+    /// The scrolled list that holds the channel panels.
+    wxScrolledWindow* GetPanelList() const { return scrolledArea; }
 
     /// Pops the menu up at the mouse position.
     void OnMenuButton(wxCommandEvent& event);
@@ -149,10 +175,12 @@ public:
     void OnChildMouseWheel(wxMouseEvent& event);
     /// Shows the Diagnostics dialog (not modal).
     void OnDiagnostics(wxCommandEvent& event);
-    /// Place of the extra-settings dialog, which comes with the channel panels (its entry is disabled).
+    /// Shows the extra-settings dialog (not modal) with the current values.
     void OnExtraSettings(wxCommandEvent& event);
-    /// Place of the channel-mapping dialog, which comes with the channel panels (its entry is disabled).
+    /// Runs the channel-mapping dialog and, after OK, applies the new mapping to the controller.
     void OnChannelConfiguration(wxCommandEvent& event);
+    /// Ends the connection when the controller's settings no longer match the model; the next ticks reload them.
+    void DropConnection();
     /// The "Upload logs" menu entry.
     void OnUploadLogs(wxCommandEvent& event);
     /// Shows the About box.
@@ -211,6 +239,14 @@ private:
     void BindHandlers();
     void SetBannerShown(bool shown);
 
+    // Channel panels and fuses.
+    void ReadFuseLabels(wxString (&labels)[4]);
+    void BuildStandardPanels(const wxString (&labels)[4]);
+    void BuildResellerPanels(const wxString (&labels)[4]);
+    void ShowProductLook(bool reseller);
+    void WriteChannelFuse(uint8_t channel, uint8_t amps);
+    void ShowFuseState(PanelBase* panel, bool tripped, const char* message);
+
     // Connection state machine.
     void PollConnectedDevice();
     void IdentifyDevice();
@@ -253,10 +289,11 @@ private:
     AccessoryPanel* accessoryPanel = nullptr;
     BrakePanel* brakePanel = nullptr;
     AuxLightsPanel* auxLightsPanel = nullptr;
-    VestorHornPanel* vestorHornPanel = nullptr;
-    VestorBrakePanel* vestorBrakePanel = nullptr;
-    VestorAuxLights1Panel* vestorAuxLights1Panel = nullptr;
-    VestorAuxLights2Panel* vestorAuxLights2Panel = nullptr;
+    // The reseller panels as their base: the fuse code needs nothing more of them.
+    PanelBase* vestorHornPanel = nullptr;
+    PanelBase* vestorBrakePanel = nullptr;
+    PanelBase* vestorAuxLights1Panel = nullptr;
+    PanelBase* vestorAuxLights2Panel = nullptr;
     qor::CHIDPort hidPort;
     uint32_t serialNumber = 0;
     uint32_t connectFailureCount = 0;

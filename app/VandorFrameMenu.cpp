@@ -5,6 +5,9 @@
 #include "app/VandorFrame.h"
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
+#include "panels/Advanced.h"
+#include "panels/OutputMapping.h"
+#include "panels/WheelForwarding.h"
 #include "platform/OpenFolder.h"
 
 #include <wx/filefn.h>
@@ -57,7 +60,7 @@ void VandorFrame::OnMenuButton(wxCommandEvent&)
 void VandorFrame::OnChildMouseWheel(wxMouseEvent& event)
 {
     // The panel list scrolls wherever the wheel is turned over the frame.
-    scrolledArea->HandleOnMouseWheel(event);
+    ScrollListByWheel(scrolledArea, event);
     event.Skip(false);
 }
 
@@ -73,12 +76,58 @@ void VandorFrame::OnDiagnostics(wxCommandEvent&)
 
 void VandorFrame::OnExtraSettings(wxCommandEvent&)
 {
-    // The extra-settings dialog comes with the channel panels; its menu entry is disabled until then.
+    if (!connectedDevice.GetCurrentConfiguration())
+        return; // nothing read from a controller yet
+    advancedDialog->LoadSettings();
+    advancedDialog->Show();
 }
+
+namespace {
+
+/// Whatever way "Channel Configuration" ends, polling runs again, the timer is back and the dialog is gone; an
+/// error still goes on to the main loop's handling.
+class ChannelConfigurationEnd {
+public:
+    ChannelConfigurationEnd(VandorFrame& frame, bool timerHeld) : frame(frame), timerHeld(timerHeld) {}
+    ~ChannelConfigurationEnd()
+    {
+        frame.ResumeDevicePolling();
+        delete outputMappingDialog;
+        outputMappingDialog = nullptr;
+        if (timerHeld)
+            frame.RestartTimer();
+    }
+    ChannelConfigurationEnd(const ChannelConfigurationEnd&) = delete;
+    ChannelConfigurationEnd& operator=(const ChannelConfigurationEnd&) = delete;
+
+private:
+    VandorFrame& frame;
+    bool timerHeld;
+};
+
+} // namespace
 
 void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
 {
-    // The channel-mapping dialog comes with the channel panels; its menu entry is disabled until then.
+    if (!connectedDevice.GetCurrentConfiguration())
+        return; // nothing read from a controller yet
+    outputMappingDialog = new OutputMapping(this, 0, wxDefaultPosition, wxDefaultSize);
+    // No tick may run (and rebuild the panels) inside the dialog's loop.
+    const ChannelConfigurationEnd end(*this, HoldTimer());
+    outputMappingDialog->LoadSettings();
+    if (outputMappingDialog->ShowModal() != wxID_OK)
+        return;
+    for (uint8_t channel = 0; channel < 4; ++channel)
+        deviceInterface.disableOutput(channel);
+    BuildChannelPanels();
+    PostSettingsChanged();
+    ApplyDefaultFuses();
+}
+
+void VandorFrame::DropConnection()
+{
+    serialNumber = 0;
+    hidPort.Close();
 }
 
 void VandorFrame::ShowLogUploadInstructions()

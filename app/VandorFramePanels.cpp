@@ -1,10 +1,16 @@
-// The channel area of the main window: the header and banner colours of the connected product, the Diagnostics
-// captions of its channels, and the layout. The channel panels themselves are not part of this build yet: the
-// area stays empty and every panel pointer null.
+// The channel area of the main window: one panel per output function of the connected product, filled from the
+// current configuration and labelled with the fuse ratings read from the controller, under the header and banner
+// colours of the product.
 #include "app/Diagnostics.h"
 #include "app/VandorFrame.h"
+#include "app/config/DeviceConfiguration.h"
+#include "panels/AccessoryPanel.h"
+#include "panels/AuxLightsPanel.h"
+#include "panels/BrakePanel.h"
+#include "panels/HornPanel.h"
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -18,6 +24,8 @@ void VandorFrame::RemoveChannelConfigurationItem()
 
 void VandorFrame::BuildChannelPanels()
 {
+    wxString labels[4];
+    ReadFuseLabels(labels);
     RemoveChannelConfigurationItem();
 
     panelSizer->Clear(true);
@@ -30,10 +38,23 @@ void VandorFrame::BuildChannelPanels()
     vestorAuxLights1Panel = nullptr;
     vestorAuxLights2Panel = nullptr;
 
+    const bool reseller = IsVestorVariant();
+    ShowProductLook(reseller);
+    if (reseller)
+        BuildResellerPanels(labels);
+    else
+        BuildStandardPanels(labels);
+
+    RelayoutToScreen();
+    Centre(wxBOTH);
+    SetFocus();
+}
+
+void VandorFrame::ShowProductLook(bool reseller)
+{
     static const char* const kCircuitNames[4] = {"Light Circuit One", "Horn Circuit", "Brake Light Circuit",
                                                  "Light Circuit Two"};
     static const char* const kColourNames[4] = {"Red Channel", "Orange Channel", "Yellow Channel", "White Channel"};
-    const bool reseller = IsVestorVariant();
     standardHeader->Show(!reseller);
     resellerHeader->Show(reseller);
     if (reseller) {
@@ -46,13 +67,60 @@ void VandorFrame::BuildChannelPanels()
     for (int channel = 0; channel < 4; ++channel)
         diagnosticsDialog->SetChannelGroupCaption(channel,
                                                   wxString(reseller ? kCircuitNames[channel] : kColourNames[channel]));
-
-    RelayoutToScreen();
-    Centre(wxBOTH);
-    SetFocus();
 }
 
-void VandorFrame::UpdateFuseStates()
+void VandorFrame::BuildStandardPanels(const wxString (&labels)[4])
 {
-    // The fuse warnings are shown on the channel panels; while there are none there is nothing to update.
+    auto config = connectedDevice.GetCurrentConfiguration();
+    if (!config)
+        return;
+    const int assignment = config->GetOutputAssignment();
+    if (assignment < 0 || assignment > 3)
+        return;
+
+    // Per assignment: the fuse-menu selector and the labelling channel of lights, brake, accessory, horn.
+    struct Layout {
+        int lightsSelector, lightsChannel, brakeChannel, accessorySelector, accessoryChannel, hornChannel;
+    };
+    static const Layout kLayouts[4] = {
+        {1, 0, 2, 0, 3, -1},
+        {0, 2, -1, 1, 1, 0},
+        {1, 1, 2, 0, 3, 0},
+        {1, 0, 2, 0, 3, 1},
+    };
+    const Layout& layout = kLayouts[assignment];
+
+    auxLightsPanel = new AuxLightsPanel(scrolledArea, ID_AUXLIGHTSPANEL, wxDefaultPosition, wxDefaultSize);
+    auxLightsPanel->SetValues(config->GetLowBeamDayBrightness(0), config->GetLowBeamNightBrightness(0),
+                              config->GetHighBeamDayBrightness(0), config->GetHighBeamNightBrightness(0),
+                              config->GetOffWithTurnSignal(0), config->GetStrobeWithHorn(0),
+                              config->GetStrobeOnFlashToPass(0), config->GetInverseHazardFlashing(0),
+                              config->GetThreeWireMode(0), layout.lightsSelector);
+    auxLightsPanel->SetFuseLabel(labels[layout.lightsChannel]);
+    if (layout.brakeChannel >= 0) {
+        brakePanel = new BrakePanel(scrolledArea, ID_BRAKEPANEL, wxDefaultPosition, wxDefaultSize);
+        brakePanel->SetValues(config->GetTailBrightness(), config->GetBrakeBrightness(),
+                              config->GetBrakeFlashingMode(), 0);
+        brakePanel->SetFuseLabel(labels[layout.brakeChannel]);
+    }
+    accessoryPanel = new AccessoryPanel(scrolledArea, ID_ACCESSORYPANEL, wxDefaultPosition, wxDefaultSize);
+    accessoryPanel->SetValues(config->GetAccessoryTimeout(), config->GetAccessoryEnabled(),
+                              layout.accessorySelector);
+    accessoryPanel->SetFuseLabel(labels[layout.accessoryChannel]);
+    if (layout.hornChannel >= 0) {
+        hornPanel = new HornPanel(scrolledArea, ID_HORNPANEL, wxDefaultPosition, wxDefaultSize);
+        hornPanel->SetValues(config->GetHornEnabled(), 1);
+        hornPanel->SetFuseLabel(labels[layout.hornChannel]);
+    }
+
+    for (wxWindow* panel : {static_cast<wxWindow*>(auxLightsPanel), static_cast<wxWindow*>(brakePanel),
+                            static_cast<wxWindow*>(accessoryPanel), static_cast<wxWindow*>(hornPanel)})
+        if (panel)
+            panelSizer->Add(panel, 0, wxEXPAND, 5);
+}
+
+void VandorFrame::BuildResellerPanels(const wxString (&)[4])
+{
+    // The reseller's four panels (light set one 0, light set two 3, horn 1, brake 2, labelled from those
+    // channels, added in that order with a border of 5) come with their own classes; none are built yet.
 }

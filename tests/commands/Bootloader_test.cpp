@@ -70,7 +70,6 @@ TEST_F(BootloaderTest, TransferHandsBackThePayload)
 
 TEST_F(BootloaderTest, ApplicationCommandsOfTheInterface)
 {
-    EXPECT_NO_THROW(link.startBootloader());
     uint8_t block[32];
     for (uint8_t i = 0; i < 32; ++i)
         block[i] = i;
@@ -81,6 +80,9 @@ TEST_F(BootloaderTest, ApplicationCommandsOfTheInterface)
     EXPECT_STREQ(linkFailure([&] { link.startBootloader(); }).what(), "Failed to start bootloader");
     controller().inject(vucansim::CommandInjection::errorReply(0x08, 1));
     EXPECT_STREQ(linkFailure([&] { link.writeDeviceMemory(9, block); }).what(), "Failed to write device mem");
+
+    // Last: the controller then restarts into its bootloader.
+    EXPECT_NO_THROW(link.startBootloader());
 }
 
 TEST_F(BootloaderTest, MemoryBlockOfAnotherLengthIsInvalid)

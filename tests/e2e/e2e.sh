@@ -3,32 +3,7 @@
 # appears, the main window with its title and banner, a clean exit, and the log read back with the support key.
 # Arguments: program, simulator library, logdecode, private key, xwin, artifact folder.
 set -euo pipefail
-if [ $# -ne 6 ]; then
-  echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
-  exit 2
-fi
-program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6
-
-# A display of our own, so the test runs the same with or without one.
-if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
-  export VUCAN_E2E_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
-
-title="QOR vuCAN Configuration Tool"
-home=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null || true; fi
-  rm -rf "$home"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
-  exit 1
-}
-mkdir -p "$artifacts"
+source "$(dirname "$0")/harness.sh"
 rm -f "$artifacts"/*.png
 
 # The controller is off the bus for the first 1.5 s and then reports a low battery (10.5 V). The program's one
@@ -64,20 +39,8 @@ sleep 0.5 # a few ticks refresh its values
 "$xwin" shot Diagnostics "$artifacts/diagnostics.png" || fail "no screenshot of the Diagnostics dialog"
 echo "Diagnostics dialog shown; screenshot in $artifacts/diagnostics.png"
 
-"$xwin" close "$title" || fail "could not ask the main window to close"
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
-echo "program exited cleanly"
-# Every report and frame the program sent kept to the wire format.
-[ -s "$home/violations" ] && { sed 's/^/  violation: /' "$home/violations" >&2; fail "protocol violations"; }
-echo "no protocol violations in the program's traffic"
+expect_clean_exit
+expect_no_violations
 grep -q "disables the GUI" "$home/stderr" && grep -q "no-such-option" "$home/stderr" ||
   fail "an unknown option did not print the usage"
 grep -q "'d'" "$home/stderr" && fail "the switch -d was not accepted"

@@ -1,6 +1,6 @@
 // xwin: what the end-to-end test needs of the X server: find a program's top-level windows by title, wait for
 // them, close them the way a window manager would, click into them and type keys as a user would (XTEST), and
-// save their pixels as PNG.
+// save their pixels as PNG or read one of them.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -168,7 +168,8 @@ int Churn(Display* display, const std::string& title, long milliseconds)
 int Usage()
 {
     std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE | shot TITLE FILE.png"
-                         " | has-colour TITLE R G B | click TITLE X Y | key - KEYSYM | churn TITLE MILLISECONDS\n");
+                         " | has-colour TITLE R G B | pixel TITLE X Y | click TITLE X Y | key - KEYSYM"
+                         " | churn TITLE MILLISECONDS\n");
     return 2;
 }
 
@@ -215,11 +216,19 @@ int main(int argc, char** argv)
         result = Churn(display, title, std::atol(argv[3]));
     } else if (command == "key" && argc == 4) {
         result = Key(display, argv[3]);
-    } else if ((command == "shot" && argc == 4) || (command == "has-colour" && argc == 6)) {
+    } else if ((command == "shot" && argc == 4) || (command == "has-colour" && argc == 6) ||
+               (command == "pixel" && argc == 5)) {
         const Window w = FindShown(display, title);
         wxInitializer init;
         const wxImage image = w ? Grab(display, w) : wxImage();
-        if (image.IsOk() && command == "shot") {
+        if (image.IsOk() && command == "pixel") {
+            // Prints "R G B" of one pixel of the window.
+            const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+            if (x >= 0 && y >= 0 && x < image.GetWidth() && y < image.GetHeight()) {
+                std::printf("%d %d %d\n", image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+                result = 0;
+            }
+        } else if (image.IsOk() && command == "shot") {
             wxImage::AddHandler(new wxPNGHandler);
             result = image.SaveFile(wxString::FromUTF8(argv[3]), wxBITMAP_TYPE_PNG) ? 0 : 1;
         } else if (image.IsOk()) {

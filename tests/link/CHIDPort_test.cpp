@@ -26,16 +26,6 @@ Bytes framedReport(size_t length, uint8_t chunk, uint8_t seq, uint8_t total, con
     return testsupport::framedReport(length, chunk, seq, total, Bytes(begin, begin + chunk));
 }
 
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const zelutil::IOException& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
-
 class HIDPortTest : public SimTest {
 protected:
     void openController()

@@ -7,8 +7,10 @@
 #include "tests/support/CapturingLog.h"
 #include "tests/support/SimulatorTest.h"
 #include "tests/support/StubLink.h"
+#include "util/IOException.h"
 
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -27,6 +29,17 @@ public:
 };
 
 using testsupport::StubLink;
+
+/// The message of the zelutil::IOException (link exceptions included) that the action throws.
+inline std::string messageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const zelutil::IOException& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
 
 /// A byte port of any kind name that answers from a script: bytes queued after the n-th write become readable.
 /// Reads are all-or-nothing, like the HID port's.

@@ -35,6 +35,22 @@ std::recursive_mutex& mutex()
     return m;
 }
 
+// Records are for tests to read back. Preloaded into the program nobody reads them, and a demo that polls for
+// hours must not grow without end, so only the latest are kept there.
+#ifdef VUCANSIM_PRELOAD
+constexpr size_t kRecordLimit = 512;
+#else
+constexpr size_t kRecordLimit = SIZE_MAX;
+#endif
+
+// Appends, then drops the older half once the limit is passed (amortised constant time).
+template <typename T> void keepRecord(std::vector<T>& records, T&& item)
+{
+    records.push_back(std::forward<T>(item));
+    if (records.size() > kRecordLimit)
+        records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(records.size() / 2));
+}
+
 uint8_t replyTypeFor(uint8_t requestType)
 {
     return requestType == 'S' ? 'M' : requestType;
@@ -75,6 +91,9 @@ struct Simulator::State {
     StreamHandler stream;
     std::vector<uint8_t> streamPending;
     std::set<uint8_t> extraTypes;
+    std::vector<uint8_t> idleBytes;
+    int64_t idlePeriod = 0;
+    int64_t idleLast = 0;
     uint8_t versionMajor = 1;
     uint8_t versionMinor = 5;
     char versionLetter = 'A';
@@ -212,6 +231,14 @@ void Simulator::addFrameType(uint8_t type)
 void Simulator::queueFrame(const Frame& frame, uint8_t requestType)
 {
     queueBytes(encode(frame, requestType));
+}
+
+void Simulator::setIdleOutput(const std::vector<uint8_t>& bytes, int64_t periodMillis, int64_t firstAfterMillis)
+{
+    Lock lock(mutex());
+    state_->idleBytes = bytes;
+    state_->idlePeriod = periodMillis;
+    state_->idleLast = SimClock::nowMillis() + firstAfterMillis - periodMillis;
 }
 
 void Simulator::queueBytes(const std::vector<uint8_t>& bytes)
@@ -661,7 +688,7 @@ int Simulator::write(int handle, const unsigned char* data, size_t length, std::
             }
         }
         record.result = result;
-        s.hostReports.push_back(std::move(record));
+        keepRecord(s.hostReports, std::move(record));
         if (deliver)
             takeHostBytes(bytes, s.device.rawLayout(), lastOfWrite);
     }
@@ -697,7 +724,7 @@ void Simulator::dispatch(const HostFrame& hostFrame)
 {
     Lock lock(mutex());
     State& s = *state_;
-    s.hostFrames.push_back(hostFrame);
+    keepRecord(s.hostFrames, HostFrame(hostFrame));
     if (!s.framesFile.empty()) {
         std::ofstream out(s.framesFile, std::ios::app);
         char hex[4];
@@ -772,13 +799,25 @@ int Simulator::read(int handle, unsigned char* data, size_t length, int millisec
             const State::Handle& h = it->second;
             const int64_t now = SimClock::nowMillis();
             int64_t dueAt = 0;
-            const InputQueue::Status status = h.answers ? s.input.status(now, dueAt) : InputQueue::Status::Empty;
+            InputQueue::Status status = h.answers ? s.input.status(now, dueAt) : InputQueue::Status::Empty;
+            if (status == InputQueue::Status::Empty && h.answers && !s.idleBytes.empty() && s.presentNow() &&
+                h.generation == s.generation) {
+                dueAt = s.idleLast + s.idlePeriod;
+                status = InputQueue::Status::NotDue;
+                if (dueAt <= now) {
+                    InputQueue::Item item;
+                    item.bytes = s.idleBytes;
+                    s.input.push(std::move(item));
+                    s.idleLast = now;
+                    status = s.input.status(now, dueAt);
+                }
+            }
             if (status == InputQueue::Status::Ready) {
                 InputQueue::Shape shape = s.shape;
                 shape.reportLength = s.device.reportLength;
                 shape.raw = s.device.rawLayout();
                 std::vector<uint8_t> report = s.input.nextReport(shape, now);
-                s.deviceReports.push_back(report);
+                keepRecord(s.deviceReports, std::vector<uint8_t>(report));
                 const size_t n = std::min(length, report.size());
                 std::copy_n(report.begin(), n, data);
                 s.deviceReports.back().resize(n);

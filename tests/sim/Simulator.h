@@ -67,6 +67,10 @@ public:
     void queueFrame(const Frame& frame, uint8_t requestType = 'S');
     /// The device sends these bytes unasked, after what is already queued.
     void queueBytes(const std::vector<uint8_t>& bytes);
+    /// While the device has nothing else to send, it sends these bytes every period, the first time after
+    /// firstAfterMillis (an XMODEM receiver's start requests); one overdue repetition at most waits for the host.
+    /// Empty bytes stop it.
+    void setIdleOutput(const std::vector<uint8_t>& bytes, int64_t periodMillis, int64_t firstAfterMillis);
 
     /// Plain acknowledgement: code 0xFE, no payload.
     static Frame ack();

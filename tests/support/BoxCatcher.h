@@ -41,6 +41,9 @@ public:
     /// Answers of the next Yes/No boxes (wxID_YES or wxID_NO), in order.
     std::deque<int> answers;
 
+    /// Changes what becomes of modal dialogs that are not message boxes.
+    void setOtherDialogs(OtherDialogs others) { others_ = others; }
+
 protected:
     int Enter(wxDialog* dialog) override
     {

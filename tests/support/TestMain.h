@@ -1,5 +1,6 @@
 #pragma once
 // The whole main of a test program, with the toolkit started as far as its tests need it.
+#include "tests/support/HeldLog.h"
 #include "tests/support/ToolkitStart.h"
 
 #include <functional>
@@ -31,6 +32,7 @@ inline int runGuiTests(int argc, char** argv, const GuiTestSetup& setup = {})
         wxApp::SetInstance(setup.makeApp());
     if (!toolkitStart.start(argc, argv))
         return 1;
+    HeldLog::install();
     if (setup.started)
         setup.started();
     const int result = RUN_ALL_TESTS();
@@ -47,6 +49,7 @@ inline int runBaseTests(int argc, char** argv)
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 1;
+    HeldLog::install();
     return RUN_ALL_TESTS();
 }
 

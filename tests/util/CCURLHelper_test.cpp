@@ -1,3 +1,4 @@
+#include "tests/support/MemoryCatalog.h"
 #include "tests/util/TinyHttpServer.h"
 #include "util/CCURLHelper.h"
 #include "util/Exception.h"
@@ -66,6 +67,18 @@ std::string feed(CCURLHelper& helper, const std::string& line)
 {
     helper.onHeader(line.data(), 1, line.size());
     return line;
+}
+
+// What a notifier hears when the first kilobyte of a 2 kB download arrives.
+std::vector<std::string> progressOfTheFirstKilobyte(CCURLHelper& helper)
+{
+    RecordingNotifier notifier;
+    helper.notifier = &notifier;
+    feed(helper, "Content-Length: 2048\r\n");
+    const std::string piece(1024, 'a');
+    helper.onData(piece.data(), 1, piece.size());
+    helper.notifier = nullptr;
+    return notifier.calls;
 }
 
 class CCURLHelperTest : public ::testing::Test {
@@ -172,13 +185,9 @@ TEST_F(CCURLHelperTest, DownloadProgressIsReportedFromOneKilobyteOn)
 TEST(CCURLHelperCallbackTest, ProgressTextAndValueAfterEachPiece)
 {
     CCURLHelper helper;
-    RecordingNotifier notifier;
-    helper.notifier = &notifier;
-    feed(helper, "Content-Length: 2048\r\n");
-    const std::string piece(1024, 'a');
-    helper.onData(piece.data(), 1, piece.size());
     EXPECT_EQ((std::vector<std::string>{"range 2048", "message Downloaded 1kB of 2kB...", "value 1024"}),
-              notifier.calls);
+              progressOfTheFirstKilobyte(helper));
+    const std::string piece(1024, 'a');
 
     CCURLHelper small;
     RecordingNotifier quiet;
@@ -412,4 +421,38 @@ TEST_F(CCURLHelperTest, ToolkitUrlsGetTheSystemProxyExceptForLocalAddresses)
         << proxyServer.requests()[0];
     wxURL::SetDefaultProxy(wxEmptyString);
     wxSocketBase::Shutdown();
+}
+
+// Which texts go through the catalog: one that "translates" every text, those that must stay as written included.
+TEST(CCURLHelperTranslationTest, FailureAndProgressTextsAreLookedUpLibcurlsOwnAreNot)
+{
+    const std::string sslText = curl_easy_strerror(CURLE_SSL_CONNECT_ERROR);
+    const char* const looked[] = {"Could not resolve proxy server", "Could not resolve server host name",
+                                  "Connection to server failed", "Connection to server timed out",
+                                  "Downloaded %lukB of %lukB..."};
+    testsupport::CatalogEntries entries;
+    for (const char* text : looked)
+        entries.push_back({text, std::string("DE:") + text});
+    entries.push_back({sslText, "DE:" + sslText});
+    struct Restore {
+        ~Restore() { wxTranslations::Set(nullptr); }
+    } restore;
+    ASSERT_TRUE(testsupport::useGermanCatalog(entries));
+
+    CCURLHelper helper;
+    const struct {
+        int code;
+        std::string text;
+    } cases[] = {
+        {CURLE_COULDNT_RESOLVE_PROXY, "DE:Could not resolve proxy server"},
+        {CURLE_COULDNT_RESOLVE_HOST, "DE:Could not resolve server host name"},
+        {CURLE_COULDNT_CONNECT, "DE:Connection to server failed"},
+        {CURLE_OPERATION_TIMEDOUT, "DE:Connection to server timed out"},
+        {CURLE_SSL_CONNECT_ERROR, sslText},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, helper.errorText(c.code).utf8_string()) << c.code;
+
+    EXPECT_EQ((std::vector<std::string>{"range 2048", "message DE:Downloaded 1kB of 2kB...", "value 1024"}),
+              progressOfTheFirstKilobyte(helper));
 }

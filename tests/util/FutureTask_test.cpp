@@ -322,6 +322,7 @@ TEST_F(FutureTaskTest, PostedJobsStayOwnedByThePoster)
     ASSERT_TRUE(task->StopAndWait(10000));
     utiltest::pumpUntil([] { return true; });
     EXPECT_EQ(0, jobsDestroyed.load());
+    EXPECT_TRUE(utiltest::logged(wxLOG_Error, "Call caused an uncaught exception in task!"));
 }
 
 TEST_F(FutureTaskTest, ResultEventWithoutJobIsIgnored)

@@ -2,6 +2,7 @@
 #include "tests/util/UtilTestSupport.h"
 #include "util/SystemUtils.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 #include <wx/filename.h>
 
@@ -92,6 +95,80 @@ TEST(ClockUtilsTest, LocalUtcOffsetIncludesDaylightSaving)
         ScopedTimeZone zone("XST5"); // five hours west: two's complement
         EXPECT_EQ(static_cast<uint32_t>(-18000), zelutil::localUTCOffset());
     }
+}
+
+namespace {
+
+int64_t utcMillis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs this one test again in a fresh process (the toolkit reads the time zone once per process) with TZ set;
+// gives its exit status, and its output in `output`.
+int runInZone(const char* zone, int64_t offsetMillis, std::string& output)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], 1);
+        dup2(pipeEnds[1], 2);
+        close(pipeEnds[0]);
+        setenv("TZ", zone, 1);
+        setenv("VUCAN_CLOCK_OFFSET_MS", std::to_string(offsetMillis).c_str(), 1);
+        execl("/proc/self/exe", "util_tests", "--gtest_filter=ClockUtilsTest.RealClockCountsLocalStandardTime",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// With no clock installed, the milliseconds are local standard time (not UTC) and a sleep really waits.
+TEST(ClockUtilsTest, RealClockCountsLocalStandardTime)
+{
+    if (const char* offset = std::getenv("VUCAN_CLOCK_OFFSET_MS")) {
+        // The run in a zone of its own.
+        const int64_t before = utcMillis();
+        const int64_t local = zelutil::currentMillis();
+        const int64_t after = utcMillis();
+        EXPECT_GE(local, before + std::atoll(offset));
+        EXPECT_LE(local, after + std::atoll(offset));
+        return;
+    }
+    const struct {
+        const char* zone;
+        int64_t offsetMillis;
+    } zones[] = {
+        {"UTC0", 0},
+        {"XST-5", 5 * 3600 * 1000},
+        {"XST7", -7 * 3600 * 1000},
+        {"XST-1XDT-2,J1,J365", 3600 * 1000}, // daylight saving nearly all year: still the standard offset
+    };
+    for (const auto& z : zones) {
+        std::string output;
+        EXPECT_EQ(0, runInZone(z.zone, z.offsetMillis, output)) << z.zone << "\n" << output;
+    }
+}
+
+TEST(ClockUtilsTest, RealSleepWaits)
+{
+    const auto start = std::chrono::steady_clock::now();
+    zelutil::sleepMicroseconds(20000);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20)) << "a sleep never ends early";
 }
 
 namespace {

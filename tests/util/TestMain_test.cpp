@@ -74,6 +74,8 @@ public:
     void TearDown() override
     {
         curl_global_cleanup();
+        // Records the worker left behind go to the tests' target, not to the terminal.
+        wxLog::FlushActive();
         delete wxLog::SetActiveTarget(nullptr);
         wxEntryCleanup();
     }

@@ -1,4 +1,9 @@
 #include "tests/sim/controller/Controller.h"
+#include "tests/sim/controller/ExternalControl.h"
+
+#include "tests/sim/controller/Bootloader.h"
+#include "tests/sim/controller/BootloaderCommands.h"
+#include "tests/sim/controller/RawChannelCommands.h"
 
 #include "tests/sim/controller/ControllerEnvironment.h"
 #include "tests/sim/controller/DeviceCommands.h"
@@ -61,7 +66,8 @@ std::vector<CommandEntry> Controller::commandTable()
     std::vector<CommandEntry> all;
     for (const auto* family : {&InterfaceCommands::entries(), &DiagnosticCommands::entries(),
                                &DeviceCommands::entries(), &FuseCommands::entries(), &FilterCommands::entries(),
-                               &StatusCommands::entries()})
+                               &StatusCommands::entries(), &BootloaderCommands::entries(),
+                               &RawChannelCommands::entries()})
         all.insert(all.end(), family->begin(), family->end());
     return all;
 }
@@ -83,6 +89,17 @@ void Controller::attach(Simulator& sim)
             return std::nullopt;
         return Reply::invalid();
     });
+    Bootloader::attach(sim);
+}
+
+std::optional<Frame> Controller::answer(const Frame& request)
+{
+    static const std::vector<CommandEntry> table = commandTable();
+    for (const CommandEntry& entry : table) {
+        if (entry.type == request.type && entry.code == request.code)
+            return handle(entry, request);
+    }
+    return std::nullopt;
 }
 
 std::optional<Frame> Controller::handle(const CommandEntry& entry, const Frame& request)
@@ -155,14 +172,20 @@ void Controller::configureFromEnvironment()
 
 bool Controller::configure(const std::string& name, const std::string& value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ControllerState next = state_;
-    std::vector<CommandInjection> added;
-    if (!ControllerEnvironment::apply(name, value, next, added))
-        return false;
-    state_ = next;
-    for (const CommandInjection& inj : added)
-        injections_.push_back({inj, requests_[key(inj.type, inj.code)]});
+    Simulator* sim;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ControllerState next = state_;
+        std::vector<CommandInjection> added;
+        if (!ControllerEnvironment::apply(name, value, next, added))
+            return false;
+        state_ = next;
+        for (const CommandInjection& inj : added)
+            injections_.push_back({inj, requests_[key(inj.type, inj.code)]});
+        sim = sim_;
+    }
+    if (sim)
+        Bootloader::settingApplied(*sim, name);
     return true;
 }
 
@@ -224,7 +247,8 @@ void vucansim_attach_controller(vucansim::Simulator& sim)
     vucansim::Controller::instance().attach(sim);
 }
 
-void vucansim_configure_controller(vucansim::Simulator&)
+void vucansim_configure_controller(vucansim::Simulator& sim)
 {
     vucansim::Controller::instance().configureFromEnvironment();
+    vucansim::ExternalControl::startFromEnvironment(sim);
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The simulated controller in application mode, on top of the simulator's frame dispatch.
+// The simulated controller, on top of the simulator's frame dispatch; its bootloader mode is Bootloader's.
 //
-// Every Simulator::reset() attaches it again: standard product (id 0) state, no injections, request counts 0,
-// one handler per command of the families below; 'T' frames go unanswered and other unknown requests get the
-// error reply for an invalid link command. A request with a malformed payload is answered the same way and
-// recorded as a protocol violation.
+// Every Simulator::reset() attaches it again: standard product (id 0) state in application mode, no injections,
+// request counts 0, one handler per command of the families below; 'T' frames go unanswered in application mode
+// and other unknown requests get the error reply for an invalid link command. A request with a malformed payload
+// is answered the same way and recorded as a protocol violation.
 //
 // Preloaded into the program, it also reads these variables (numbers decimal or 0x hex; lists comma-separated):
 //   VUCAN_SIM_HARDWARE_ID     product id in the hardware block (0-10); selects the factory state of that product
@@ -23,6 +23,9 @@
 //                             silence, error (value: link error), code (value: reply code), short (value: payload
 //                             bytes kept), channel (value: channel echoed); times 0 means from nth on for ever.
 //                             Example: "0x4C:error=19@1*2;0xA8:channel=3"
+//   VUCAN_SIM_FILTERS         stored filter values "N.v=value" separated by ',', v one of a b c d e, e.g. "44.a=4,3.e=2"
+//   VUCAN_SIM_CONTROL_FILE, VUCAN_SIM_STATE_FILE   outside control and state copy, see ExternalControl.h
+// and the bootloader's variables, listed in Bootloader.h.
 
 #include "tests/sim/Simulator.h"
 #include "tests/sim/controller/CommandEntry.h"
@@ -62,6 +65,9 @@ public:
     void inject(const CommandInjection& injection);
     /// Removes every command fault.
     void clearInjections();
+    /// Answers a request as the frame dispatch does (counted, injections applied); nothing when no command of
+    /// the table takes it.
+    std::optional<Frame> answer(const Frame& request);
     /// Requests of this type and code received since the last attach.
     unsigned requests(uint8_t type, uint8_t code) const;
 

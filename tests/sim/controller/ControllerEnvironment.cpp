@@ -1,5 +1,7 @@
 #include "tests/sim/controller/ControllerEnvironment.h"
 
+#include "tests/sim/controller/Bootloader.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +48,14 @@ const std::vector<std::string>& ControllerEnvironment::names()
         "VUCAN_SIM_HARDWARE_ID", "VUCAN_SIM_SERIAL",       "VUCAN_SIM_VERSIONS",     "VUCAN_SIM_BATTERY_MV",
         "VUCAN_SIM_CANBUS_MV",   "VUCAN_SIM_HORN_MV",      "VUCAN_SIM_TEMPERATURE",  "VUCAN_SIM_FUSE_TRIPPED",
         "VUCAN_SIM_THREE_WIRE",  "VUCAN_SIM_FAULT_CODE",   "VUCAN_SIM_UNTRIGGERED",  "VUCAN_SIM_EEPROM_ERROR",
-        "VUCAN_SIM_INJECT",
+        "VUCAN_SIM_INJECT",      "VUCAN_SIM_FILTERS",
     };
-    return all;
+    static const std::vector<std::string> withBootloader = [] {
+        std::vector<std::string> names = all;
+        names.insert(names.end(), Bootloader::settingNames().begin(), Bootloader::settingNames().end());
+        return names;
+    }();
+    return withBootloader;
 }
 
 std::optional<long long> ControllerEnvironment::number(const std::string& text)
@@ -269,6 +276,43 @@ bool ControllerEnvironment::apply(const std::string& name, const std::string& va
         if (!filters)
             return false;
         state.untriggeredFilters.assign(filters->begin(), filters->end());
+        return true;
+    }
+    for (const std::string& boot : Bootloader::settingNames()) {
+        if (name == boot)
+            return Bootloader::applySetting(name, value, state);
+    }
+    if (name == "VUCAN_SIM_FILTERS") {
+        for (const std::string& item : split(value, ',')) {
+            const size_t dot = item.find('.');
+            const size_t equals = item.find('=');
+            if (dot == std::string::npos || equals != dot + 2)
+                return false;
+            const auto filter = bounded(item.substr(0, dot), 0, ControllerState::kFilters - 1);
+            const auto v = number(item.substr(equals + 1));
+            if (!filter || !v)
+                return false;
+            ControllerState::Filter& f = state.filters[*filter];
+            switch (item[dot + 1]) {
+            case 'a':
+                f.a = static_cast<uint8_t>(*v);
+                break;
+            case 'b':
+                f.b = static_cast<uint8_t>(*v);
+                break;
+            case 'c':
+                f.c = static_cast<int32_t>(*v);
+                break;
+            case 'd':
+                f.d = static_cast<int32_t>(*v);
+                break;
+            case 'e':
+                f.e = static_cast<uint8_t>(*v);
+                break;
+            default:
+                return false;
+            }
+        }
         return true;
     }
     if (name == "VUCAN_SIM_INJECT") {

@@ -61,10 +61,12 @@ ControllerState ControllerState::forProduct(uint32_t productId)
     s.adcMv[0] = 12600;
     s.adcMv[4] = 2500;
     s.adcMv[7] = 0;
-    s.fuses = {factoryFuse(10), factoryFuse(10), factoryFuse(4), factoryFuse(4)};
     s.encryptedB = 0x00010001;
     s.datapackInfo = {{0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}};
     s.productId = productId;
+    for (unsigned ch = 0; ch < kChannels; ++ch)
+        s.wiring[ch] = Wiring{2, kFactoryWiringCode[ch]};
+    s.syncHardwareBlock();
     s.restoreFactoryConfiguration();
     return s;
 }
@@ -111,11 +113,16 @@ void ControllerState::setSerial(const std::array<uint8_t, 8>& bytes)
 void ControllerState::restoreFactoryConfiguration()
 {
     filters = FactoryFilters::forProduct(productId);
+    // The fuse ratings go back to the factory's; what the fuses measured and whether they tripped stays.
+    static const unsigned kFactoryAmperes[kChannels] = {10, 10, 4, 4};
     for (unsigned ch = 0; ch < kChannels; ++ch) {
-        wiring[ch] = Wiring{2, kFactoryWiringCode[ch]};
+        const Fuse factory = factoryFuse(kFactoryAmperes[ch]);
+        fuses[ch].maxCurrent = factory.maxCurrent;
+        fuses[ch].ratingMa = factory.ratingMa;
+        fuses[ch].upperThreshold = factory.upperThreshold;
         outputDisabled[ch] = false;
     }
-    syncHardwareBlock();
+    // Block 31 (product id and wiring) is the hardware's definition, not a setting: it stays.
 }
 
 } // namespace vucansim

@@ -1,4 +1,7 @@
 #pragma once
+#include "tests/sim/controller/BootState.h"
+#include "tests/sim/controller/DeviceFiles.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -70,6 +73,9 @@ struct ControllerState {
     std::array<uint8_t, 12> datapackInfo{};       ///< bytes 0-3 vehicle, 4-7 datapack (as last set), 8-11 datapack version
     unsigned filterResets = 0;                    ///< filter re-arm commands received
     unsigned defaultRestores = 0;                 ///< factory restores received
+    BootState boot;                               ///< bootloader, mode and the image it took
+    DeviceFiles storage;                          ///< files written through channel 4
+    std::vector<std::vector<uint8_t>> channel10;  ///< data of every channel-10 frame received
 
     /// A standard product (id 0): factory filters, two-wire outputs, versions that need no update.
     static ControllerState standard();
@@ -86,7 +92,8 @@ struct ControllerState {
     void setProductId(uint32_t id);
     /// Sets the serial and mirrors it into info block 0.
     void setSerial(const std::array<uint8_t, 8>& bytes);
-    /// Restores the factory filter table, factory wiring and enabled outputs of the current product.
+    /// Restores the factory filter table, fuse ratings and enabled outputs of the current product; block 31 (product
+    /// id and wiring) stays as it is.
     void restoreFactoryConfiguration();
 };
 

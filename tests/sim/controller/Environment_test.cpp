@@ -39,6 +39,17 @@ const Setting kSettings[] = {
     {"VUCAN_SIM_UNTRIGGERED", "11, 43",
      [](const ControllerState& s) { return s.untriggeredFilters == std::vector<uint8_t>{11, 43}; }},
     {"VUCAN_SIM_EEPROM_ERROR", "255", [](const ControllerState& s) { return s.lastEepromError == 255; }},
+    {"VUCAN_SIM_REBOOT_MS", "2500", [](const ControllerState& s) { return s.boot.rebootMillis == 2500; }},
+    {"VUCAN_SIM_XMODEM_FAULT", "unplug@3",
+     [](const ControllerState& s) { return s.boot.fault == BootState::Fault::Unplug && s.boot.faultAfterBlocks == 3; }},
+    {"VUCAN_SIM_XMODEM_FAULT", "noeot", [](const ControllerState& s) { return s.boot.fault == BootState::Fault::NoEotAck; }},
+    {"VUCAN_SIM_BOOT", "empty",
+     [](const ControllerState& s) { return s.boot.mode == BootState::Mode::Bootloader && !s.boot.applicationValid; }},
+    {"VUCAN_SIM_FILTERS", "44.a=4, 3.e=0x2,9.d=0x1432,30.c=-21,4.b=3",
+     [](const ControllerState& s) {
+         return s.filters[44].a == 4 && s.filters[3].e == 2 && s.filters[9].d == 0x1432 && s.filters[30].c == -21 &&
+                s.filters[4].b == 3;
+     }},
 };
 
 TEST_F(EnvironmentTest, EachSettingLandsInTheState)
@@ -65,6 +76,14 @@ const std::pair<const char*, const char*> kRejected[] = {
     {"VUCAN_SIM_INJECT", "0x4C:error"},
     {"VUCAN_SIM_INJECT", "0x4C:error=19@0"},
     {"VUCAN_SIM_INJECT", "0x14C:silence"},
+    {"VUCAN_SIM_BOOT", "recovery"},
+    {"VUCAN_SIM_REBOOT_MS", "-5"},
+    {"VUCAN_SIM_XMODEM_FAULT", "nak@2"},
+    {"VUCAN_SIM_XMODEM_FAULT", "slow"},
+    {"VUCAN_SIM_FILTERS", "64.a=1"},
+    {"VUCAN_SIM_FILTERS", "4.f=1"},
+    {"VUCAN_SIM_FILTERS", "4a=1"},
+    {"VUCAN_SIM_FILTERS", "4.a=one"},
     {"VUCAN_SIM_NOT_A_SETTING", "1"},
 };
 
@@ -105,6 +124,12 @@ TEST_F(EnvironmentTest, ReadFromTheProcessEnvironment)
     EXPECT_EQ(controller().state().faultCode, 0);
     ASSERT_EQ(Simulator::instance().violations().size(), 1u);
     EXPECT_NE(Simulator::instance().violations()[0].find("VUCAN_SIM_FAULT_CODE"), std::string::npos);
+}
+
+TEST_F(EnvironmentTest, BootSettingStartsInTheBootloader)
+{
+    ASSERT_TRUE(controller().configure("VUCAN_SIM_BOOT", "bootloader"));
+    EXPECT_EQ(host().exchange('T', 0x09), (Bytes{0x54, 0x05, 0x09, 0x04, 0x5C}));
 }
 
 } // namespace

@@ -108,6 +108,9 @@ std::optional<Frame> restoreDefaults(ControllerState& s, const Frame& req)
     if (!req.payload.empty())
         return Reply::invalid();
     s.restoreFactoryConfiguration();
+    // The factory table is a valid configuration: whatever fault the old one had goes with it.
+    s.faultCode = 0;
+    s.untriggeredFilters.clear();
     ++s.defaultRestores;
     return Reply::ack();
 }

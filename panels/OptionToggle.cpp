@@ -1,0 +1,39 @@
+#include "panels/OptionToggle.h"
+
+#include "platform/ImageLoader.h"
+
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+#include <wx/utils.h>
+
+wxBitmapToggleButton* CreateOptionToggle(wxWindow* parent, long id, const wxString& name, bool pressed,
+                                         const wxString& offImage, const wxString& onImage, const wxSize& size)
+{
+    auto* toggle = new wxBitmapToggleButton(parent, id, platform::LoadImage(offImage), wxDefaultPosition,
+                                            size, wxBORDER_NONE, wxDefaultValidator, name);
+    toggle->SetBitmapPressed(platform::LoadImage(onImage));
+    toggle->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    toggle->SetValue(pressed);
+    return toggle;
+}
+
+wxStaticText* CreateCaption(wxWindow* parent, long id, const wxString& text, const wxString& name)
+{
+    return new wxStaticText(parent, id, text, wxDefaultPosition, wxDefaultSize, 0, name);
+}
+
+wxSizer* AddOptionRow(wxSizer* column, wxWindow* toggle, wxWindow* caption, int borderFlags, int border)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(toggle, 0, wxALIGN_CENTER_VERTICAL, 0);
+    row->Add(caption, 1, wxLEFT | wxALIGN_CENTER_VERTICAL, 5);
+    column->Add(row, 0, wxEXPAND | borderFlags, border);
+    return row;
+}
+
+bool LeftButtonHeld()
+{
+    return wxGetMouseState().LeftIsDown();
+}

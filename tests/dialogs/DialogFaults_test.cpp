@@ -1,0 +1,224 @@
+// Failures inside the two dialogs' controller traffic: polling is never left paused, the mapping dialog always
+// goes, a restore the controller took but the tool could not finish reloads everything, and no tick runs inside
+// the dialogs' own loops.
+#include "tests/dialogs/DialogFixture.h"
+
+#include "app/config/DeviceConfiguration.h"
+#include "panels/Advanced.h"
+#include "panels/OutputMapping.h"
+#include "tests/sim/controller/CommandInjection.h"
+
+#include <wx/slider.h>
+
+namespace dialogtest {
+namespace {
+
+using vucansim::CommandInjection;
+using vucansim::Controller;
+
+constexpr uint8_t kFilterRead = 0x4B;
+constexpr uint8_t kRestore = 0x4D;
+constexpr uint8_t kLinkError = 1;
+
+const char* const kRestoreFailed =
+    "Unable to restore defaults. Please try again or if the problem persists, contact support.";
+
+class DialogFaultsTest : public DialogTest {
+protected:
+    std::shared_ptr<DevConfig::DeviceConfiguration> Model() { return frame->connectedDevice.GetCurrentConfiguration(); }
+
+    /// Whether an error record starts with this text.
+    bool LoggedErrorStarting(const std::string& start) const
+    {
+        for (const std::string& line : Logged())
+            if (line.rfind("Error: " + start, 0) == 0)
+                return true;
+        return false;
+    }
+
+    /// The controller comes back; the next ticks connect again.
+    void PlugBackAndReconnect()
+    {
+        vucansim::Simulator::instance().plugIn();
+        for (int i = 0; i < 5 && !frame->IsConnected(); ++i)
+            Tick();
+        EXPECT_TRUE(frame->IsConnected()) << "the controller did not connect again";
+    }
+
+    void ExpectPollingBack()
+    {
+        EXPECT_FALSE(frame->IsPollingPaused()) << "polling left paused";
+        EXPECT_TRUE(frame->IsTimerRunning());
+    }
+};
+
+TEST_F(DialogFaultsTest, MappingFollowUpFailingOnAnUnpluggedControllerStillEndsTheDialogAndResumesPolling)
+{
+    Connect();
+    ChannelConfiguration([](OutputMapping& dialog) {
+        vucansim::Simulator::instance().unplug();
+        ClickRow(dialog, 3);
+        PressButton(dialog, "OK");
+    });
+    ExpectPollingBack();
+    EXPECT_EQ(outputMappingDialog, nullptr) << "the dialog is deleted";
+    EXPECT_TRUE(LoggedErrorStarting("IO Exception has occurred: ")) << "the error reaches the main loop's handling";
+    PlugBackAndReconnect();
+}
+
+TEST_F(DialogFaultsTest, MappingOkFailingAtTheThreeWireWriteEndsTheDialogAndResumesPolling)
+{
+    UseProduct(3);
+    WireThreeWire(0);
+    Connect();
+    ASSERT_TRUE(Model()->GetThreeWireMode(0));
+    int result = 0;
+    ChannelConfiguration([&result](OutputMapping& dialog) {
+        vucansim::Simulator::instance().unplug();
+        ClickRow(dialog, 1);
+        PressButton(dialog, "OK");
+        result = dialog.IsModal() ? 0 : dialog.GetReturnCode();
+    });
+    EXPECT_EQ(result, wxID_ABORT) << "the dialog ends; the main window does no follow-up";
+    ExpectPollingBack();
+    EXPECT_EQ(outputMappingDialog, nullptr);
+    EXPECT_EQ(Model()->GetOutputAssignment(), 0) << "the old assignment stays stored";
+    EXPECT_TRUE(LoggedErrorStarting("IO Exception has occurred: ") ||
+                LoggedErrorStarting("Link Exception has occurred: "));
+    PlugBackAndReconnect();
+}
+
+TEST_F(DialogFaultsTest, MenuEntriesBeforeAnyControllerWasReadDoNothing)
+{
+    ASSERT_EQ(Model(), nullptr);
+    ExtraSettings();
+    ChannelConfiguration([](OutputMapping& dialog) { PressButton(dialog, "OK"); });
+    EXPECT_FALSE(advancedDialog->IsShown());
+    EXPECT_EQ(driver.shown, 0);
+    EXPECT_TRUE(frame->IsTimerRunning());
+}
+
+TEST_F(DialogFaultsTest, NoTickRunsInsideTheMappingDialog)
+{
+    Connect();
+    ASSERT_TRUE(frame->IsTimerRunning());
+    ChannelConfiguration([](OutputMapping& dialog) { PressButton(dialog, "CANCEL"); });
+    EXPECT_EQ(driver.shown, 1);
+    EXPECT_FALSE(driver.timerRanInside);
+    EXPECT_TRUE(frame->IsTimerRunning()) << "the timer runs again afterwards";
+}
+
+TEST_F(DialogFaultsTest, OkWithNothingSelectedStoresNothing)
+{
+    Connect();
+    Model()->SetHornEnabled(true); // storing assignment 0 would switch the horn off
+    ChannelConfiguration([](OutputMapping& dialog) {
+        for (int value = 0; value < 4; ++value)
+            dialog.UnselectAlternative(value);
+        PressButton(dialog, "OK");
+    });
+    EXPECT_EQ(Model()->GetOutputAssignment(), 0);
+    EXPECT_TRUE(Model()->GetHornEnabled());
+    ExpectPollingBack();
+}
+
+TEST_F(DialogFaultsTest, RestoreOnAnUnpluggedControllerResumesPolling)
+{
+    Connect();
+    ExtraSettings();
+    vucansim::Simulator::instance().unplug();
+    PressRestore();
+    ExpectPollingBack();
+    EXPECT_TRUE(LoggedErrorStarting("IO Exception has occurred: ") || !Boxes().empty())
+        << "the failure reaches the user";
+    PlugBackAndReconnect();
+}
+
+TEST_F(DialogFaultsTest, RestoreFailingAtTheRestoreCommandKeepsConnectionAndSettings)
+{
+    Connect();
+    ExtraSettings();
+    MoveSlider("ID_SLIDER1", 3);
+    HandleSettingsPosts();
+    ClearRecords();
+    Controller::instance().inject(CommandInjection::errorReply(kRestore, kLinkError, 1, 2));
+    const unsigned reads = Requests(kFilterRead);
+    PressRestore();
+
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].message, kRestoreFailed);
+    EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_FALSE(Boxes()[0].timerRunning) << "no tick inside the box";
+    EXPECT_TRUE(LoggedErrorStarting("Invalid response received from interface"));
+    ExpectPollingBack();
+    EXPECT_TRUE(frame->IsConnected());
+    EXPECT_EQ(Requests(kFilterRead), reads) << "nothing is read back";
+    EXPECT_EQ(Model()->GetFlashingIntensity(0), 30u);
+    EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), 3);
+}
+
+TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything)
+{
+    Connect();
+    ExtraSettings();
+    const unsigned factory = Model()->GetFlashingIntensity(0);
+    MoveSlider("ID_SLIDER1", factory == 30 ? 5 : 3);
+    HandleSettingsPosts();
+    ClearRecords();
+    // The read-back after the restore times out.
+    Controller::instance().inject(CommandInjection::silence(kFilterRead, 1, 0));
+    PressRestore();
+
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].message, kRestoreFailed);
+    EXPECT_FALSE(Boxes()[0].timerRunning);
+    EXPECT_TRUE(LoggedErrorStarting("Timeout while receiving data"));
+    ExpectPollingBack();
+    EXPECT_FALSE(frame->IsConnected()) << "the half-read model must not be written back";
+
+    Controller::instance().clearInjections();
+    const auto stale = Model();
+    Tick();
+    ASSERT_TRUE(frame->IsConnected());
+    EXPECT_NE(Model(), stale) << "settings are read afresh";
+    EXPECT_EQ(Model()->GetFlashingIntensity(0), factory);
+}
+
+TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndOnlyThoseAfterTheRestoreReconnect)
+{
+    constexpr uint8_t kDisable = 0x13;
+    constexpr uint8_t kEepromError = 19;
+    struct Case {
+        const char* name;
+        CommandInjection injection;
+        bool reconnects;
+    };
+    const Case cases[] = {
+        {"error reply at the restore", CommandInjection::errorReply(kRestore, kLinkError, 1, 2), false},
+        {"EEPROM error at the restore", CommandInjection::errorReply(kRestore, kEepromError, 1, 2), false},
+        {"silence at the restore", CommandInjection::silence(kRestore, 1, 0), false},
+        {"no acknowledgement of the restore", CommandInjection::wrongCode(kRestore, kRestore), false},
+        {"error reply at an output switch-off", CommandInjection::errorReply(kDisable, kLinkError, 2, 0), false},
+        {"error reply at the read-back", CommandInjection::errorReply(kFilterRead, kLinkError, 3, 0), true},
+        {"EEPROM error at the read-back", CommandInjection::errorReply(kFilterRead, kEepromError, 1, 0), true},
+        {"wrong reply at the read-back", CommandInjection::wrongCode(kFilterRead, 0x4A, 5, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controller::instance().clearInjections();
+        if (!frame->IsConnected())
+            Connect();
+        ExtraSettings();
+        ClearRecords();
+        Controller::instance().inject(c.injection);
+        PressRestore();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].message, kRestoreFailed);
+        EXPECT_FALSE(Boxes()[0].timerRunning);
+        ExpectPollingBack();
+        EXPECT_EQ(frame->IsConnected(), !c.reconnects);
+    }
+}
+
+} // namespace
+} // namespace dialogtest
