@@ -46,10 +46,10 @@ std::optional<Frame> reply(FuzzedDataProvider& in, const Frame& request)
         return std::nullopt;
     case 3: {
         const uint8_t code = in.ConsumeIntegral<uint8_t>();
-        return Simulator::reply(code, in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 64)));
+        return Simulator::reply(code, in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 251)));
     }
     default: // the request's own code, the usual success
-        return Simulator::reply(request.code, in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 48)));
+        return Simulator::reply(request.code, in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 96)));
     }
 }
 
@@ -59,9 +59,15 @@ void hostileController(FuzzedDataProvider& in)
 {
     using vucansim::ControllerState;
     ControllerState state = ControllerState::forProduct(in.ConsumeIntegralInRange<uint32_t>(0, 12));
+    // Every kind of fault code, the list of untriggered filters above all (up to 255 where 64 fit).
+    static const int kFaultCodes[] = {0, 8, 1, 3, 6, 7, 9, -1};
+    const int faultCode = kFaultCodes[in.ConsumeIntegralInRange<size_t>(0, 7)];
+    state.faultCode = faultCode >= 0 ? static_cast<uint8_t>(faultCode) : in.ConsumeIntegral<uint8_t>();
+    if (state.faultCode == 8)
+        state.untriggeredFilters = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 255));
     const int spoiled = in.ConsumeIntegralInRange<int>(0, 8);
     for (int i = 0; i < spoiled; ++i) {
-        switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 2)) {
         case 0: {
             ControllerState::Filter& f = state.filters[in.ConsumeIntegralInRange<size_t>(0, ControllerState::kFilters - 1)];
             f.a = in.ConsumeIntegral<uint8_t>();
@@ -71,9 +77,7 @@ void hostileController(FuzzedDataProvider& in)
             f.e = in.ConsumeIntegral<uint8_t>();
             break;
         }
-        case 1: state.faultCode = in.ConsumeIntegral<uint8_t>(); break;
-        case 2: state.untriggeredFilters = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 255)); break;
-        case 3: {
+        case 1: {
             const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(ControllerState::kBlockSize);
             std::copy(bytes.begin(), bytes.end(), state.memory[ControllerState::kHardwareBlock].begin());
             break;
