@@ -19,6 +19,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
+#include <wx/toplevel.h>
 
 namespace {
 
@@ -103,6 +104,10 @@ void VandorApp::CleanUp()
         delete workerThread;
         workerThread = nullptr;
     }
+    // The main window owns the update jobs and their HTTP handles: they go while the HTTP client is still set up.
+    if (mainFrame && wxTopLevelWindows.Find(mainFrame))
+        delete mainFrame;
+    mainFrame = nullptr;
     curl_global_cleanup();
     delete wxLog::SetActiveTarget(nullptr);
     wxApp::CleanUp();

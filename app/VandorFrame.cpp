@@ -3,6 +3,7 @@
 #include "app/Diagnostics.h"
 #include "panels/Advanced.h"
 #include "platform/ImageLoader.h"
+#include "update/ui/CUpdater.h"
 
 #include <wx/button.h>
 #include <wx/font.h>
@@ -122,12 +123,15 @@ VandorFrame::VandorFrame(wxWindow* parent)
     hidPort.setTimeouts(500, 100);
 
     diagnosticsDialog = new Diagnostics(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
+    updater = new CUpdater(this);
     advancedDialog = new Advanced(this, wxID_ANY, wxDefaultPosition, wxDefaultSize);
 }
 
 VandorFrame::~VandorFrame()
 {
     connectionTimer.Stop();
+    delete updater;
+    updater = nullptr;
     // A reseller product took "Channel Configuration" out of the menu; the menu no longer deletes it.
     if (channelConfigurationItem && !popupMenu.FindItem(ID_MENU_CHANNELCONFIGURATION))
         delete channelConfigurationItem;

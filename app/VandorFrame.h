@@ -12,6 +12,7 @@
 #include <wx/timer.h>
 
 class Advanced;
+class CUpdater;
 class Diagnostics;
 class OutputMapping;
 class wxBoxSizer;
@@ -215,6 +216,8 @@ public:
     wxString GetStatusText() const;
     /// Whether the banner is hidden.
     bool IsBannerHidden() const;
+    /// The firmware update client.
+    CUpdater* GetUpdater() const { return updater; }
     /// The popup menu of both menu buttons.
     wxMenu& GetPopupMenu() { return popupMenu; }
     /// The standard header panel.
@@ -274,6 +277,7 @@ private:
 
     wxString serialText;
     qorcode::DeviceVersions deviceVersions;
+    CUpdater* updater = nullptr;
     wxMenuItem* channelConfigurationItem = nullptr;
     wxMenu popupMenu;
     wxBoxSizer* panelSizer = nullptr;

@@ -3,6 +3,7 @@
 #include "app/FirmwareTables.h"
 #include "app/VandorFrame.h"
 #include "app/config/DeviceConfiguration.h"
+#include "update/ui/CUpdater.h"
 #include "util/Exception.h"
 
 #include <wx/log.h>
@@ -134,10 +135,7 @@ void VandorFrame::AcceptUpdate()
 
 void VandorFrame::HandOverToUpdater()
 {
-    // This build has no update client: say so, and let the next ticks connect to the controller again.
-    wxLogError("Firmware updates are not available in this build.");
-    wxMessageBox(wxT("Firmware updates are not available in this build of the vuCAN Configuration Tool."),
-                 _("Warning"), wxOK | wxICON_INFORMATION, this);
-    hidPort.Close();
-    RestartTimer();
+    // The timer stays stopped and the port closed: the update client opens the controller itself and calls
+    // RestartTimer when its dialog goes.
+    updater->CheckForUpdates();
 }

@@ -8,6 +8,10 @@
 #include "panels/AuxLightsPanel.h"
 #include "panels/BrakePanel.h"
 #include "panels/HornPanel.h"
+#include "variant/VestorAuxLights1Panel.h"
+#include "variant/VestorAuxLights2Panel.h"
+#include "variant/VestorBrakePanel.h"
+#include "variant/VestorHornPanel.h"
 
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -119,8 +123,39 @@ void VandorFrame::BuildStandardPanels(const wxString (&labels)[4])
             panelSizer->Add(panel, 0, wxEXPAND, 5);
 }
 
-void VandorFrame::BuildResellerPanels(const wxString (&)[4])
+void VandorFrame::BuildResellerPanels(const wxString (&labels)[4])
 {
-    // The reseller's four panels (light set one 0, light set two 3, horn 1, brake 2, labelled from those
-    // channels, added in that order with a border of 5) come with their own classes; none are built yet.
+    auto config = connectedDevice.GetCurrentConfiguration();
+    if (!config)
+        return;
+    // Fixed circuits: light set one on channel 0, horn 1, brake 2, light set two on channel 3.
+    auto* lightsOne = new VestorAuxLights1Panel(scrolledArea, ID_AUXLIGHTSPANEL, wxDefaultPosition, wxDefaultSize);
+    lightsOne->SetValues(config->GetLowBeamDayBrightness(0), config->GetLowBeamNightBrightness(0),
+                         config->GetHighBeamDayBrightness(0), config->GetHighBeamNightBrightness(0),
+                         config->GetOffWithTurnSignal(0), config->GetStrobeWithHorn(0),
+                         config->GetStrobeOnFlashToPass(0), config->GetInverseHazardFlashing(0),
+                         !config->GetThreeWireMode(0), config->GetCircuitOverride(0), 1);
+    lightsOne->SetFuseLabel(labels[0]);
+    auto* lightsTwo = new VestorAuxLights2Panel(scrolledArea, ID_AUXLIGHTSPANEL, wxDefaultPosition, wxDefaultSize);
+    lightsTwo->SetValues(config->GetLowBeamDayBrightness(1), config->GetLowBeamNightBrightness(1),
+                         config->GetHighBeamDayBrightness(1), config->GetHighBeamNightBrightness(1),
+                         config->GetOffWithTurnSignal(1), config->GetStrobeWithHorn(1),
+                         config->GetStrobeOnFlashToPass(1), config->GetInverseHazardFlashing(1),
+                         !config->GetThreeWireMode(1), config->GetCircuitOverride(3), 0);
+    lightsTwo->SetFuseLabel(labels[3]);
+    auto* horn = new VestorHornPanel(scrolledArea, ID_HORNPANEL, wxDefaultPosition, wxDefaultSize);
+    horn->SetValues(config->GetHornEnabled(), config->GetCircuitOverride(1), 1);
+    horn->SetFuseLabel(labels[1]);
+    auto* brake = new VestorBrakePanel(scrolledArea, ID_BRAKEPANEL, wxDefaultPosition, wxDefaultSize);
+    brake->SetValues(config->GetTailBrightness(), config->GetBrakeBrightness(), config->GetBrakeFlashingMode(),
+                     config->GetCircuitOverride(2), 0);
+    brake->SetFuseLabel(labels[2]);
+
+    vestorAuxLights1Panel = lightsOne;
+    vestorAuxLights2Panel = lightsTwo;
+    vestorHornPanel = horn;
+    vestorBrakePanel = brake;
+    for (wxWindow* panel : {static_cast<wxWindow*>(lightsOne), static_cast<wxWindow*>(lightsTwo),
+                            static_cast<wxWindow*>(horn), static_cast<wxWindow*>(brake)})
+        panelSizer->Add(panel, 0, wxEXPAND | wxALL, 5);
 }

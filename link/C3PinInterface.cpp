@@ -3,6 +3,7 @@
 #include "link/AesCbc.h"
 #include "link/CHIDPort.h"
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "util/Exception.h"
 #include "util/IOException.h"
 #include "util/LittleEndian.h"
@@ -16,32 +17,6 @@
 
 namespace qorcode {
 namespace {
-
-const uint8_t kReset = 0x01;
-const uint8_t kVersion = 0x02;
-const uint8_t kStatusByte = 0x03;
-const uint8_t kSerialNumber = 0x04;
-const uint8_t kStartBootloader = 0x06;
-const uint8_t kDeviceMemory = 0x08;
-const uint8_t kInfoBlock = 0x09;
-const uint8_t kVoltage = 0x12;
-const uint8_t kReadValues = 0x18;
-const uint8_t kWriteValue = 0x19;
-const uint8_t kReadBlock = 0x1A;
-const uint8_t kWriteBlock = 0x1B;
-const uint8_t kKLine = 0x30;
-const uint8_t kDiag31 = 0x31;
-const uint8_t kDiag32 = 0x32;
-const uint8_t kDiag33 = 0x33;
-const uint8_t kDiag35 = 0x35;
-const uint8_t kDiag36 = 0x36;
-const uint8_t kDiag3A = 0x3A;
-const uint8_t kDiag3B = 0x3B;
-const uint8_t kDiag3C = 0x3C;
-const uint8_t kDiag3D = 0x3D;
-const uint8_t kDiag3E = 0x3E;
-const uint8_t kBlinkCode = 0x3F;
-const uint8_t kSelfTest = 0x90;
 
 const int kInfoRecordBlock = 4;
 const size_t kInfoRecordOffset = 5;
@@ -119,7 +94,7 @@ uint32_t C3PinInterface::readVoltage(int input)
 {
     if (input != 0)
         return 0xFFFFFFFF;
-    const Response reply = transact(Command(kVoltage, {0x00}));
+    const Response reply = transact(Command(cmd::kReadVoltage, {0x00}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (reply.payload.getLength() < 5)
@@ -129,10 +104,10 @@ uint32_t C3PinInterface::readVoltage(int input)
 
 Response C3PinInterface::getSerialNumber(wxString& text)
 {
-    Response reply = transact(Command(kSerialNumber));
+    Response reply = transact(Command(cmd::kSerialNumber));
     if (isErrorResponse(reply))
         throwLinkError(reply);
-    if (reply.code != kSerialNumber || reply.payload.getLength() != 8)
+    if (reply.code != cmd::kSerialNumber || reply.payload.getLength() != 8)
         throw CLinkException(CLinkException::InvalidResponse, nullptr);
 
     zelutil::CBuffer info;
@@ -158,12 +133,12 @@ bool C3PinInterface::reserved12()
 
 bool C3PinInterface::isErrorResponse(const Response& response) const
 {
-    return response.code == 0xFF;
+    return response.code == cmd::kErrorReply;
 }
 
 bool C3PinInterface::isAckResponse(const Response& response) const
 {
-    return response.code == 0xFE;
+    return response.code == cmd::kAckReply;
 }
 
 // ---- diagnostic bus, K-line, self test ----
@@ -177,7 +152,7 @@ Response C3PinInterface::diagBusCommand33(uint32_t a, uint8_t b, uint8_t c, uint
 {
     std::vector<uint8_t> payload{0x01, 0, 0, 0, 0, b, c, d, 0x00, 0x00};
     zelutil::LittleEndian::write32(payload.data() + 1, a);
-    Response reply = transact(Command(kDiag33, payload));
+    Response reply = transact(Command(cmd::kDiagBus33, payload));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     return reply;
@@ -185,7 +160,7 @@ Response C3PinInterface::diagBusCommand33(uint32_t a, uint8_t b, uint8_t c, uint
 
 Response C3PinInterface::diagBusCommand32(wxString& text, uint8_t v)
 {
-    Response reply = transact(Command(kDiag32, {0x01, v, 0xFF, 0xB8, 0x03, 0xB8, 0x03}));
+    Response reply = transact(Command(cmd::kDiagBus32, {0x01, v, 0xFF, 0xB8, 0x03, 0xB8, 0x03}));
     if (isErrorResponse(reply)) {
         const int error = linkErrorCode(reply);
         if (error < 0)
@@ -200,12 +175,12 @@ Response C3PinInterface::diagBusCommand32(wxString& text, uint8_t v)
 Response C3PinInterface::diagBusCommand31(const unsigned char* data, size_t length, uint8_t a, uint8_t b,
                                           uint8_t c, uint8_t d)
 {
-    return transact(Command(kDiag31, withData({a, c, d, b, 0xA0, 0x28, 0x00, 0x00, 0x00, 0x00}, data, length)));
+    return transact(Command(cmd::kDiagBus31, withData({a, c, d, b, 0xA0, 0x28, 0x00, 0x00, 0x00, 0x00}, data, length)));
 }
 
 Response C3PinInterface::diagBusCommand35(const unsigned char* data, size_t length)
 {
-    Response reply = transact(Command(kDiag35, withData({0x00, 0x00}, data, length)));
+    Response reply = transact(Command(cmd::kDiagBus35, withData({0x00, 0x00}, data, length)));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     return reply;
@@ -213,50 +188,50 @@ Response C3PinInterface::diagBusCommand35(const unsigned char* data, size_t leng
 
 void C3PinInterface::diagBusCommand36()
 {
-    const Response reply = transact(Command(kDiag36, {0x01}));
+    const Response reply = transact(Command(cmd::kDiagBus36, {0x01}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
 }
 
 Response C3PinInterface::diagBusCommand3A(bool flag)
 {
-    return transact(Command(flag ? kDiag3D : kDiag3A));
+    return transact(Command(flag ? cmd::kDiagBus3D : cmd::kDiagBus3A));
 }
 
 Response C3PinInterface::diagBusCommand3B()
 {
-    return transact(Command(kDiag3B));
+    return transact(Command(cmd::kDiagBus3B));
 }
 
 uint16_t C3PinInterface::diagBusCommand3C()
 {
-    const Response reply = transact(Command(kDiag3C));
+    const Response reply = transact(Command(cmd::kDiagBus3C));
     if (isErrorResponse(reply))
         throwLinkError(reply);
-    if (reply.code != kDiag3C || reply.payload.getLength() < 2)
+    if (reply.code != cmd::kDiagBus3C || reply.payload.getLength() < 2)
         throw CLinkException(CLinkException::InvalidResponse, nullptr);
     return static_cast<uint16_t>(reply.payload.getData()[0] | reply.payload.getData()[1] << 8);
 }
 
 void C3PinInterface::diagBusCommand3E(uint8_t a, uint8_t b)
 {
-    const Response reply = transact(Command(kDiag3E, {a, b}));
+    const Response reply = transact(Command(cmd::kDiagBus3E, {a, b}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
 }
 
 uint8_t C3PinInterface::getBlinkCodeStatus()
 {
-    const Response reply = transact(Command(kBlinkCode));
-    if (reply.code != kBlinkCode)
+    const Response reply = transact(Command(cmd::kBlinkCodeStatus));
+    if (reply.code != cmd::kBlinkCodeStatus)
         throw CLinkException("Failed to get blink code status", -1);
     return reply.at(0);
 }
 
 Response C3PinInterface::diagnoseKLine()
 {
-    Response reply = transact(Command(kKLine));
-    if (reply.code != kKLine || reply.payload.getLength() != 2)
+    Response reply = transact(Command(cmd::kKLineStates));
+    if (reply.code != cmd::kKLineStates || reply.payload.getLength() != 2)
         throw zelutil::IOException("K-line diag failed", -1);
     const std::string line = "K-line 1:" + std::to_string(reply.at(0)) + " 2:" + std::to_string(reply.at(1));
     logMessage(line.c_str());
@@ -280,7 +255,7 @@ const char* C3PinInterface::selfTestErrorText(uint8_t code)
 
 void C3PinInterface::selfTest()
 {
-    const Response reply = transact(Command(kSelfTest, {0x02}));
+    const Response reply = transact(Command(cmd::kSelfTest, {0x02}));
     if (isAckResponse(reply))
         return;
     throw CLinkException(selfTestErrorText(reply.at(2)), -1);
@@ -290,20 +265,20 @@ void C3PinInterface::selfTest()
 
 void C3PinInterface::bootloaderReset()
 {
-    if (!isAckResponse(transact(Command(kReset, {}, 'T'))))
+    if (!isAckResponse(transact(Command(cmd::kBootReset, {}, 'T'))))
         throw CLinkException("Failed to reset interface", -1);
 }
 
 void C3PinInterface::resetInterface()
 {
-    if (!isAckResponse(transact(Command(kReset))))
+    if (!isAckResponse(transact(Command(cmd::kReset))))
         throw CLinkException("Failed to reset interface", -1);
 }
 
 void C3PinInterface::getBootloaderVersion(uint8_t version[3])
 {
-    const Response reply = transact(Command(kVersion, {}, 'T'));
-    if (reply.code != kVersion)
+    const Response reply = transact(Command(cmd::kBootVersion, {}, 'T'));
+    if (reply.code != cmd::kBootVersion)
         throw CLinkException("Failed to get bootloader version", -1);
     for (unsigned i = 0; i < 3; ++i)
         version[i] = reply.at(i);
@@ -311,21 +286,21 @@ void C3PinInterface::getBootloaderVersion(uint8_t version[3])
 
 void C3PinInterface::getStatusByte(uint8_t* status)
 {
-    const Response reply = transact(Command(kStatusByte));
-    if (reply.code != kStatusByte)
+    const Response reply = transact(Command(cmd::kStatusByte));
+    if (reply.code != cmd::kStatusByte)
         throw CLinkException(CLinkException::LinkError, nullptr);
     *status = reply.at(0);
 }
 
 void C3PinInterface::startBootloader()
 {
-    if (!isAckResponse(transact(Command(kStartBootloader))))
+    if (!isAckResponse(transact(Command(cmd::kStartBootloader))))
         throw CLinkException("Failed to start bootloader", -1);
 }
 
 void C3PinInterface::writeDeviceMemory(uint8_t block, const uint8_t bytes[kBlockSize])
 {
-    if (!isAckResponse(transact(Command(kDeviceMemory, withData({block}, bytes, kBlockSize)))))
+    if (!isAckResponse(transact(Command(cmd::kWriteDeviceMemory, withData({block}, bytes, kBlockSize)))))
         throw CLinkException("Failed to write device mem", -1);
 }
 
@@ -333,17 +308,17 @@ void C3PinInterface::bootloaderTransfer(const std::string& a, const std::string&
 {
     std::vector<uint8_t> payload(a.begin(), a.end());
     payload.insert(payload.end(), b.begin(), b.end());
-    const Response answer = transact(Command(kDeviceMemory, payload, 'T'));
+    const Response answer = transact(Command(cmd::kBootTransfer, payload, 'T'));
     if (isErrorResponse(answer))
         throwLinkError(answer);
-    if (answer.code != kDeviceMemory)
+    if (answer.code != cmd::kBootTransfer)
         throw CLinkException(CLinkException::InvalidResponse, nullptr);
     reply = answer.payload;
 }
 
 void C3PinInterface::readInfoBlock(uint8_t index, zelutil::CBuffer& out)
 {
-    const Response reply = transact(Command(kInfoBlock, {index}));
+    const Response reply = transact(Command(cmd::kReadInfoBlock, {index}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     out = reply.payload;
@@ -351,10 +326,10 @@ void C3PinInterface::readInfoBlock(uint8_t index, zelutil::CBuffer& out)
 
 uint8_t C3PinInterface::getBootloaderState()
 {
-    const Response reply = transact(Command(kInfoBlock, {}, 'T'));
+    const Response reply = transact(Command(cmd::kBootStatus, {}, 'T'));
     if (isErrorResponse(reply))
         throwLinkError(reply);
-    if (reply.code != kInfoBlock)
+    if (reply.code != cmd::kBootStatus)
         throw CLinkException(CLinkException::InvalidResponse, nullptr);
     return reply.at(0);
 }
@@ -363,7 +338,7 @@ uint8_t C3PinInterface::getBootloaderState()
 
 void C3PinInterface::readMemoryBlock(uint8_t* destination, uint8_t block)
 {
-    const Response reply = transact(Command(kReadBlock, {block}));
+    const Response reply = transact(Command(cmd::kReadMemoryBlock, {block}));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (reply.payload.getLength() != static_cast<size_t>(kBlockSize))
@@ -396,7 +371,7 @@ void C3PinInterface::writeMemoryBlocks(const zelutil::CBuffer& data, int first)
         payload[0] = static_cast<uint8_t>(block);
         const size_t n = std::min(total - written, static_cast<size_t>(kBlockSize));
         std::memcpy(payload.data() + 1, data.getData() + written, n);
-        const Response reply = transact(Command(kWriteBlock, payload));
+        const Response reply = transact(Command(cmd::kWriteMemoryBlock, payload));
         if (isErrorResponse(reply))
             throw CLinkException(CLinkException::LinkError, nullptr);
         written += n;
@@ -464,10 +439,10 @@ void C3PinInterface::readEncryptedValues(int32_t* a, int32_t* b)
 {
     *a = 0;
     *b = 0;
-    const Response reply = transact(Command(kReadValues));
+    const Response reply = transact(Command(cmd::kReadEncryptedValues));
     if (isErrorResponse(reply))
         throwLinkError(reply);
-    if (reply.code != kReadValues || reply.payload.getLength() != kEncryptedValuesSize)
+    if (reply.code != cmd::kReadEncryptedValues || reply.payload.getLength() != kEncryptedValuesSize)
         throw zelutil::IOException(wxGetTranslation("Failed to read from interface"), -1);
     const uint8_t* bytes = reply.payload.getData();
     std::vector<uint8_t> plain;
@@ -487,7 +462,7 @@ void C3PinInterface::writeEncryptedValue(int32_t value)
     zelutil::LittleEndian::write32(plain, static_cast<uint32_t>(value));
     const std::vector<uint8_t> cipher = AesCbc::encrypt(AesCbc::valueKey(), payload.data(), plain, sizeof plain);
     std::copy(cipher.begin(), cipher.end(), payload.begin() + kEncryptedCipherOffset);
-    const Response reply = transact(Command(kWriteValue, payload));
+    const Response reply = transact(Command(cmd::kWriteEncryptedValue, payload));
     if (isErrorResponse(reply))
         throwLinkError(reply);
     if (!isAckResponse(reply))
@@ -520,6 +495,10 @@ unsigned C3PinInterface::readChannel(ByteQueue& queue, int channel, char* destin
     if (!port)
         throw zelutil::IOException(wxGetTranslation("Port not initialized"), -1);
 
+    // A device that keeps sending frames of other channels would hold the reader for ever; more than a full
+    // report stream's worth of them in one read ends it as a time-out.
+    const unsigned kMaxOutOfBandFrames = 256;
+    unsigned outOfBand = 0;
     while (queue.size() < count) {
         unsigned char header[2];
         if (port->Read(header, 2) != 2)
@@ -538,6 +517,8 @@ unsigned C3PinInterface::readChannel(ByteQueue& queue, int channel, char* destin
             char prefix[48];
             std::snprintf(prefix, sizeof prefix, "OOB Data ch%i: %.2x|%.2x|", header[0], header[0], length);
             logBytes(prefix, body.data(), body.size());
+            if (++outOfBand > kMaxOutOfBandFrames)
+                throw CLinkException(CLinkException::Timeout, nullptr);
             continue;
         }
         uint8_t check = header[0] ^ header[1];

@@ -1,6 +1,7 @@
 #include "link/LinkProtocol.h"
 
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "util/IOException.h"
 
 #include <cstdio>
@@ -11,10 +12,6 @@
 namespace qorcode {
 namespace {
 
-const uint8_t kCommandReset = 0x01;
-const uint8_t kCommandVersion = 0x02;
-const uint8_t kCommandKLine = 0x82;
-const uint8_t kCommandVoltage = 0xC8;
 // One more than the longest frame: so many bytes without the reply type cannot hide a reply.
 const unsigned kMaxStrayBytes = 256;
 
@@ -90,8 +87,8 @@ wxString LinkProtocol::getVersionString() const
 uint32_t LinkProtocol::readVoltage(int input)
 {
     const uint8_t which = static_cast<uint8_t>(input);
-    const Response reply = transact(Command(kCommandVoltage, &which, 1, 'S'));
-    if (reply.code != kCommandVoltage)
+    const Response reply = transact(Command(cmd::kLinkVoltage, &which, 1, 'S'));
+    if (reply.code != cmd::kLinkVoltage)
         throw zelutil::IOException("Failed to read voltage", -1);
     return static_cast<uint32_t>(reply.at(0)) | static_cast<uint32_t>(reply.at(1)) << 8;
 }
@@ -103,7 +100,7 @@ zelutil::CBuffer LinkProtocol::getCachedSerialNo() const
 
 void LinkProtocol::reset()
 {
-    const Response reply = transact(Command(kCommandReset, nullptr, 0, 'S'));
+    const Response reply = transact(Command(cmd::kReset, nullptr, 0, 'S'));
     if (!isAckResponse(reply))
         throw zelutil::IOException("Reset command failed", -1);
 }
@@ -123,8 +120,8 @@ void LinkProtocol::logMessage(const char* text) const
 
 Response LinkProtocol::diagnoseKLine()
 {
-    const Response reply = transact(Command(kCommandKLine, nullptr, 0, 'S'));
-    if (reply.code != kCommandKLine || reply.payload.getLength() != 2)
+    const Response reply = transact(Command(cmd::kDiagnoseKLine, nullptr, 0, 'S'));
+    if (reply.code != cmd::kDiagnoseKLine || reply.payload.getLength() != 2)
         throw zelutil::IOException("K-line diag failed", -1);
     if (frameLogging) {
         const std::string line =
@@ -354,8 +351,8 @@ Response LinkProtocol::transact(const Command& command)
 
 bool LinkProtocol::getVersion(uint8_t version[3])
 {
-    const Response reply = transact(Command(kCommandVersion, nullptr, 0, 'S'));
-    if (reply.code != kCommandVersion || reply.payload.getLength() <= 2)
+    const Response reply = transact(Command(cmd::kVersion, nullptr, 0, 'S'));
+    if (reply.code != cmd::kVersion || reply.payload.getLength() <= 2)
         throw CLinkException(CLinkException::InvalidResponse);
     for (unsigned i = 0; i < 3; ++i)
         version[i] = reply.at(i);
@@ -441,7 +438,7 @@ bool LinkProtocol::probeLegacyVersion(zelutil::MPort* port, uint8_t version[3])
     const int got = length > 2 ? port->Read(frame + 2, length - 2) : 0;
     if (length != 7)
         return false;
-    if (frame[2] != kCommandVersion || got != 5)
+    if (frame[2] != cmd::kVersion || got != 5)
         return false;
     version[0] = frame[3];
     version[1] = frame[4];

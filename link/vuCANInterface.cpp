@@ -2,6 +2,7 @@
 
 #include "link/CHIDPort.h"
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "util/LittleEndian.h"
 
 #include <cstdio>
@@ -14,37 +15,7 @@
 namespace qorcode {
 namespace {
 
-const uint8_t kErrorReply = 0xFF;
 const int kReadsPerCommand = 10;
-
-const uint8_t kResetDevice = 0x01;
-const uint8_t kBootloaderStatus = 0x09;
-const uint8_t kFunctionStack = 0x0A;
-const uint8_t kConfigurationRegisters = 0x0B;
-const uint8_t kStatus = 0x0C;
-const uint8_t kADCInput = 0x12;
-const uint8_t kDisableOutput = 0x13;
-const uint8_t kVersions = 0x14;
-const uint8_t kTemperature = 0x1E;
-const uint8_t kResetFilters = 0x49;
-const uint8_t kGetFilter = 0x4B;
-const uint8_t kSetFilters = 0x4C;
-const uint8_t kRestoreDefaults = 0x4D;
-const uint8_t kSetVehicle = 0x4E;
-const uint8_t kDatapackInfo = 0x4F;
-const uint8_t kUntriggeredFilters = 0x91;
-const uint8_t kConfigurationFault = 0x92;
-const uint8_t kResetFuses = 0xA0;
-const uint8_t kFuseMaxCurrent = 0xA1;
-const uint8_t kFuseLower = 0xA2;
-const uint8_t kFuseUpper = 0xA3;
-const uint8_t kFuseAverage = 0xA4;
-const uint8_t kFuseState = 0xA5;
-const uint8_t kFusePeak = 0xA6;
-const uint8_t kFuseAccumulated = 0xA7;
-const uint8_t kFuseParameters = 0xA8;
-const uint8_t kThreeWire = 0xAD;
-const uint8_t kLastEepromError = 0xF8;
 
 const int kHardwareBlock = 31;
 const size_t kFunctionStackSize = 50;
@@ -64,7 +35,7 @@ uint32_t le32(const Response& reply, size_t offset)
 
 int linkError(const Response& reply)
 {
-    return reply.code == kErrorReply && reply.payload.getLength() >= 2 ? reply.payload.getData()[1] : -1;
+    return reply.code == cmd::kErrorReply && reply.payload.getLength() >= 2 ? reply.payload.getData()[1] : -1;
 }
 
 const char* eepromErrorText(uint8_t code)
@@ -123,7 +94,7 @@ Response vuCANInterface::transactWithRetries(const Command& cmd)
 Response vuCANInterface::transactWithResend(const Command& cmd)
 {
     Response reply = transactWithRetries(cmd);
-    if (reply.code == kErrorReply) {
+    if (reply.code == cmd::kErrorReply) {
         if (linkError(reply) == kEepromLinkError)
             getLastEepromError();
         reply = transactWithRetries(cmd);
@@ -186,8 +157,8 @@ Response vuCANInterface::setting(const Command& cmd, const char* text, bool rese
 
 void vuCANInterface::getVersions(DeviceVersions& out)
 {
-    const Response reply = transactWithRetries(Command(kVersions));
-    if (reply.code != kVersions)
+    const Response reply = transactWithRetries(Command(cmd::kVersions));
+    if (reply.code != cmd::kVersions)
         throw CLinkException(CLinkException::LinkError, wxGetTranslation("Failed to get versions.").wc_str());
     if (reply.payload.getLength() < DeviceVersions::kWireSize)
         rejectReply(reply, wxGetTranslation("Failed to get versions."));
@@ -196,7 +167,7 @@ void vuCANInterface::getVersions(DeviceVersions& out)
 
 Response vuCANInterface::getDatapackInformation(uint8_t (&out)[kDatapackInfoSize])
 {
-    Response reply = query(Command(kDatapackInfo), "Failed to get datapack information", kDatapackInfoSize, true);
+    Response reply = query(Command(cmd::kDatapackInfo), "Failed to get datapack information", kDatapackInfoSize, true);
     std::memcpy(out, reply.payload.getData(), kDatapackInfoSize);
     return reply;
 }
@@ -206,18 +177,18 @@ Response vuCANInterface::setVehicleAndDatapack(int32_t first, int32_t second)
     std::vector<uint8_t> payload;
     putLe32(payload, static_cast<uint32_t>(first));
     putLe32(payload, static_cast<uint32_t>(second));
-    return setting(Command(kSetVehicle, payload), "Failed to set vehicle and datapack selections", false);
+    return setting(Command(cmd::kSetVehicle, payload), "Failed to set vehicle and datapack selections", false);
 }
 
 uint32_t vuCANInterface::getADCInputValue(uint8_t input)
 {
-    const Response reply = query(Command(kADCInput, {input}), "Failed to get ADC input values", 5, true);
+    const Response reply = query(Command(cmd::kReadVoltage, {input}), "Failed to get ADC input values", 5, true);
     return le32(reply, 1);
 }
 
 Response vuCANInterface::getTemperature(int16_t& out)
 {
-    Response reply = query(Command(kTemperature), "Failed to get Temperature", 2, false);
+    Response reply = query(Command(cmd::kTemperature), "Failed to get Temperature", 2, false);
     out = static_cast<int16_t>(static_cast<uint16_t>(reply.at(0) | reply.at(1) << 8));
     return reply;
 }
@@ -226,43 +197,43 @@ Response vuCANInterface::getTemperature(int16_t& out)
 
 Response vuCANInterface::resetFuses(uint8_t channel)
 {
-    return setting(Command(kResetFuses, {channel}), "Failed to reset fuses", true);
+    return setting(Command(cmd::kResetFuses, {channel}), "Failed to reset fuses", true);
 }
 
 Response vuCANInterface::setFuseMaxCurrent(uint8_t channel, uint8_t value)
 {
-    return setting(Command(kFuseMaxCurrent, {channel, value}), "Failed to set fuse maximum current", true);
+    return setting(Command(cmd::kSetFuseMaxCurrent, {channel, value}), "Failed to set fuse maximum current", true);
 }
 
 Response vuCANInterface::setFuseSlowBlowLowerThreshold(uint8_t channel, uint8_t value)
 {
-    return setting(Command(kFuseLower, {channel, value}), "Failed to set fuse slow blow lower threshold", true);
+    return setting(Command(cmd::kSetFuseLower, {channel, value}), "Failed to set fuse slow blow lower threshold", true);
 }
 
 Response vuCANInterface::setFuseSlowBlowUpperThreshold(uint8_t channel, uint32_t value)
 {
     std::vector<uint8_t> payload{channel};
     putLe32(payload, value);
-    return setting(Command(kFuseUpper, payload), "Failed to set fuse slow blow upper threshold", true);
+    return setting(Command(cmd::kSetFuseUpper, payload), "Failed to set fuse slow blow upper threshold", true);
 }
 
 Response vuCANInterface::getFuseAverageCurrent(uint8_t channel, uint32_t& out)
 {
-    Response reply = query(Command(kFuseAverage, {channel}), "Failed to get fuse average current", 5, true);
+    Response reply = query(Command(cmd::kFuseAverage, {channel}), "Failed to get fuse average current", 5, true);
     out = le32(reply, 1);
     return reply;
 }
 
 Response vuCANInterface::getFuseState(uint8_t channel, uint8_t& out)
 {
-    Response reply = query(Command(kFuseState, {channel}), "Failed to get fuse state", 2, true);
+    Response reply = query(Command(cmd::kFuseState, {channel}), "Failed to get fuse state", 2, true);
     out = reply.at(1);
     return reply;
 }
 
 Response vuCANInterface::getFuseMaxCurrent(uint8_t channel, uint32_t& out)
 {
-    Response reply = query(Command(kFusePeak, {channel}), "Failed to get fuse max current", 5, true);
+    Response reply = query(Command(cmd::kFusePeak, {channel}), "Failed to get fuse max current", 5, true);
     out = le32(reply, 1);
     return reply;
 }
@@ -270,14 +241,15 @@ Response vuCANInterface::getFuseMaxCurrent(uint8_t channel, uint32_t& out)
 Response vuCANInterface::getFuseSlowBlowMaxAccumulated(uint8_t /*channel*/, uint32_t& out)
 {
     // The controller takes this query without a channel byte.
-    Response reply = query(Command(kFuseAccumulated), "Failed to get fuse slow blow maximum accumulated value", 5, true);
+    Response reply =
+        query(Command(cmd::kFuseAccumulated), "Failed to get fuse slow blow maximum accumulated value", 5, true);
     out = le32(reply, 1);
     return reply;
 }
 
 Response vuCANInterface::getFuseParameters(uint8_t channel, FuseParameters& out)
 {
-    Response reply = query(Command(kFuseParameters, {channel}), "Failed to get fuse parameters",
+    Response reply = query(Command(cmd::kFuseParameters, {channel}), "Failed to get fuse parameters",
                            1 + FuseParameters::kWireSize, true);
     if (reply.at(0) != channel)
         throw CLinkException(CLinkException::LinkError,
@@ -306,12 +278,12 @@ Response vuCANInterface::setFilterParameters(unsigned count, const FilterParamet
     size_t at = 1;
     for (unsigned i = 0; i < count; ++i)
         at += records[i].encode(payload.data() + at);
-    return setting(Command(kSetFilters, payload), "Failed to set filter parameters", true);
+    return setting(Command(cmd::kSetFilters, payload), "Failed to set filter parameters", true);
 }
 
 Response vuCANInterface::getFilterParameters(uint8_t filter, FilterParameters& out)
 {
-    Response reply = query(Command(kGetFilter, {filter}), "Failed to get filter parameters.",
+    Response reply = query(Command(cmd::kGetFilter, {filter}), "Failed to get filter parameters.",
                            FilterParameters::kReplySize, true);
     out.decodeReply(reply.payload.getData());
     return reply;
@@ -319,28 +291,29 @@ Response vuCANInterface::getFilterParameters(uint8_t filter, FilterParameters& o
 
 Response vuCANInterface::resetFilters()
 {
-    return setting(Command(kResetFilters), "Failed to reset filters", true);
+    return setting(Command(cmd::kResetFilters), "Failed to reset filters", true);
 }
 
 Response vuCANInterface::disableOutput(uint8_t channel)
 {
-    return setting(Command(kDisableOutput, {static_cast<uint8_t>(channel + 3), 0}), "Failed to disable output", false);
+    return setting(Command(cmd::kDisableOutput, {static_cast<uint8_t>(channel + 3), 0}), "Failed to disable output",
+                   false);
 }
 
 Response vuCANInterface::restoreDefaults()
 {
-    return setting(Command(kRestoreDefaults), "Failed to restore defaults", true);
+    return setting(Command(cmd::kRestoreDefaults), "Failed to restore defaults", true);
 }
 
 uint8_t vuCANInterface::checkConfigurationFault()
 {
-    return query(Command(kConfigurationFault), "Failed to check Configuration Fault.", 1, false).at(0);
+    return query(Command(cmd::kConfigurationFault), "Failed to check Configuration Fault.", 1, false).at(0);
 }
 
 Response vuCANInterface::getUntriggeredFilters(uint8_t& count, uint8_t* list)
 {
     const char* text = "Failed to get list of untriggered filters.";
-    Response reply = query(Command(kUntriggeredFilters), text, 1, false);
+    Response reply = query(Command(cmd::kUntriggeredFilters), text, 1, false);
     const unsigned reported = reply.at(0);
     // The caller's list holds 64 entries; keep what fits and say how many there were.
     const unsigned kept = reported > kMaxUntriggeredFilters ? kMaxUntriggeredFilters : reported;
@@ -356,7 +329,7 @@ Response vuCANInterface::getUntriggeredFilters(uint8_t& count, uint8_t* list)
 
 Response vuCANInterface::setThreeWireConfiguration(uint8_t channel, uint8_t wiring, uint8_t code)
 {
-    return setting(Command(kThreeWire, {channel, wiring, code}), "Failed to set 3-wire configuration.", true);
+    return setting(Command(cmd::kThreeWire, {channel, wiring, code}), "Failed to set 3-wire configuration.", true);
 }
 
 // ---- hardware definition ----
@@ -380,7 +353,7 @@ bool vuCANInterface::isThreeWireChannel(uint8_t channel)
 
 uint8_t vuCANInterface::getLastEepromError()
 {
-    const uint8_t code = query(Command(kLastEepromError), "Failed to get last eeprom error.", 1, false).at(0);
+    const uint8_t code = query(Command(cmd::kLastEepromError), "Failed to get last eeprom error.", 1, false).at(0);
     if (const char* text = eepromErrorText(code))
         wxLogError("%s", text);
     return code;
@@ -396,7 +369,7 @@ bool vuCANInterface::checkEepromError(const Response& reply)
 
 bool vuCANInterface::checkErrorResponse(const Response& reply)
 {
-    if (reply.code != kErrorReply)
+    if (reply.code != cmd::kErrorReply)
         return false;
     if (linkError(reply) == kEepromLinkError)
         getLastEepromError();
@@ -405,7 +378,7 @@ bool vuCANInterface::checkErrorResponse(const Response& reply)
 
 uint32_t vuCANInterface::getStatus()
 {
-    const uint32_t status = le32(query(Command(kStatus), "Failed to get status.", 4, false), 0);
+    const uint32_t status = le32(query(Command(cmd::kStatus), "Failed to get status.", 4, false), 0);
     wxLogMessage("Last Reset Cause: 0x%04X", status);
     return status;
 }
@@ -413,14 +386,15 @@ uint32_t vuCANInterface::getStatus()
 uint8_t vuCANInterface::getBootloaderStatus()
 {
     const uint8_t status =
-        query(Command(kBootloaderStatus, {}, 'T'), "Failed to get bootloader status.", 1, false).at(0);
+        query(Command(cmd::kBootStatus, {}, 'T'), "Failed to get bootloader status.", 1, false).at(0);
     wxLogMessage("Bootloader status: %d", static_cast<int>(status));
     return status;
 }
 
 Response vuCANInterface::getFunctionStack()
 {
-    Response reply = query(Command(kFunctionStack, {}, 'T'), "Failed to get function stack.", kFunctionStackSize, false);
+    Response reply =
+        query(Command(cmd::kFunctionStack, {}, 'T'), "Failed to get function stack.", kFunctionStackSize, false);
     std::string stack;
     char item[8];
     for (size_t i = 0; i < kFunctionStackSize; ++i) {
@@ -434,7 +408,7 @@ Response vuCANInterface::getFunctionStack()
 
 Response vuCANInterface::getConfigurationRegisters()
 {
-    Response reply = query(Command(kConfigurationRegisters, {}, 'T'), "Failed to get configuration registers.",
+    Response reply = query(Command(cmd::kConfigurationRegisters, {}, 'T'), "Failed to get configuration registers.",
                            4 * kRegisterWords, false);
     wxLogMessage("Bad virtual address: 0x%08X", le32(reply, 0));
     wxLogMessage("Count :0x%08X", le32(reply, 4));
@@ -447,7 +421,7 @@ Response vuCANInterface::getConfigurationRegisters()
 void vuCANInterface::resetDevice()
 {
     // Any reply but code 0 counts, an error reply included: the controller may reset before answering properly.
-    const Response reply = transactWithRetries(Command(kResetDevice));
+    const Response reply = transactWithRetries(Command(cmd::kReset));
     if (reply.code == 0)
         rejectReply(reply, wxGetTranslation("Failed to reset device."));
 }

@@ -2,6 +2,7 @@
 #include "link/vuCANSecureInterface.h"
 
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "util/IOException.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@
 namespace qorcode {
 namespace {
 
-const uint8_t kOpenFile = 0x02;
-const uint8_t kCloseFile = 0x03;
-const uint8_t kWriteFile = 0x04;
 const unsigned kReplyArea = 512;
 const size_t kMaxWideFrame = 0xFFFF;
 
@@ -109,10 +107,10 @@ void vuCANSecureInterface::takeFileReply(uint8_t operation, char* reply, unsigne
 
 void vuCANSecureInterface::openDeviceFile(uint8_t* request)
 {
-    request[0] = kOpenFile;
+    request[0] = cmd::kFileOpen;
     sendFrame(kFileChannel, request, kOpenRecordSize);
     char reply[2];
-    takeFileReply(kOpenFile, reply, sizeof reply);
+    takeFileReply(cmd::kFileOpen, reply, sizeof reply);
     const uint8_t result = static_cast<uint8_t>(reply[1]);
     if (result == 0)
         return;
@@ -122,9 +120,9 @@ void vuCANSecureInterface::openDeviceFile(uint8_t* request)
 
 void vuCANSecureInterface::closeDeviceFile()
 {
-    sendFrame(kFileChannel, &kCloseFile, 1);
+    sendFrame(kFileChannel, &cmd::kFileClose, 1);
     char reply[2];
-    takeFileReply(kCloseFile, reply, sizeof reply);
+    takeFileReply(cmd::kFileClose, reply, sizeof reply);
     const uint8_t result = static_cast<uint8_t>(reply[1]);
     if (result != 0)
         throw fileFailure("Failed to close file: %d", result);
@@ -134,12 +132,12 @@ int vuCANSecureInterface::writeDeviceFile(const uint8_t* data, unsigned length)
 {
     const unsigned n = std::min(length, kMaxWriteChunk);
     uint8_t request[1 + kMaxWriteChunk];
-    request[0] = kWriteFile;
+    request[0] = cmd::kFileWrite;
     if (n > 0)
         std::memcpy(request + 1, data, n);
     sendFrame(kFileChannel, request, static_cast<uint16_t>(n + 1));
     char reply[3];
-    takeFileReply(kWriteFile, reply, sizeof reply);
+    takeFileReply(cmd::kFileWrite, reply, sizeof reply);
     const uint8_t result = static_cast<uint8_t>(reply[1]);
     if (result != 0)
         throw fileFailure("Failed to write file: %d", result);

@@ -80,11 +80,6 @@ unsigned int StoredLevel(Config& config, int level)
     }
 }
 
-/// The setters of the four option toggles, light set 0.
-void (Config::*const kOptionSetters[4])(int, bool) = {&Config::SetOffWithTurnSignal, &Config::SetStrobeWithHorn,
-                                                     &Config::SetStrobeOnFlashToPass,
-                                                     &Config::SetInverseHazardFlashing};
-
 } // namespace
 
 AuxLightsPanel::AuxLightsPanel(wxWindow* parent, wxWindowID, const wxPoint&, const wxSize&)
@@ -230,7 +225,7 @@ void AuxLightsPanel::OnOptionToggle(wxCommandEvent& event)
     for (int i = 0; i < 4; ++i) {
         if (optionToggles[i]->GetId() != event.GetId())
             continue;
-        ((*Config()).*kOptionSetters[i])(0, optionToggles[i]->GetValue());
+        SetLightOption(*Config(), 0, i, optionToggles[i]->GetValue());
         PostChange();
         return;
     }

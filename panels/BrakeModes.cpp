@@ -192,6 +192,8 @@ void BrakeModes::DisableModes()
 
 void BrakeModes::ShowHint(bool shown, const wxString& text)
 {
+    if (!hint)
+        return;
     if (shown)
         hint->SetLabel(text);
     hint->Show(shown);

@@ -37,7 +37,8 @@ public:
 
     /// Adds the five rows to column, each indented 18 pixels on both sides.
     void AddRows(wxSizer* column);
-    /// The two level rows (rear, brake) and the hint line the rules work on.
+    /// The two level rows (rear, brake) and the hint line the rules work on; a panel without a hint line passes
+    /// null.
     void Attach(LevelRow* tail, LevelRow* brake, wxStaticText* hint);
 
     /// Rear slider moved: pushes the brake slider up first when needed, writes tail, equal-levels rule.
@@ -59,6 +60,8 @@ public:
     bool ModesEnabled() const { return modesEnabled; }
     /// Mode button 0 to 4.
     wxBitmapToggleButton* Button(int mode) const { return buttons[mode]; }
+    /// Caption of mode 0 to 4.
+    wxStaticText* Caption(int mode) const { return captions[mode]; }
 
 private:
     void ShowHint(bool shown, const wxString& text = wxString());

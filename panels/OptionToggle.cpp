@@ -1,5 +1,6 @@
 #include "panels/OptionToggle.h"
 
+#include "app/config/DeviceConfiguration.h"
 #include "platform/ImageLoader.h"
 
 #include <wx/settings.h>
@@ -36,4 +37,24 @@ wxSizer* AddOptionRow(wxSizer* column, wxWindow* toggle, wxWindow* caption, int 
 bool LeftButtonHeld()
 {
     return wxGetMouseState().LeftIsDown();
+}
+
+void SetLightOption(DevConfig::DeviceConfiguration& config, int set, int option, bool on)
+{
+    switch (option) {
+    case 0:
+        config.SetOffWithTurnSignal(set, on);
+        break;
+    case 1:
+        config.SetStrobeWithHorn(set, on);
+        break;
+    case 2:
+        config.SetStrobeOnFlashToPass(set, on);
+        break;
+    case 3:
+        config.SetInverseHazardFlashing(set, on);
+        break;
+    default:
+        break;
+    }
 }

@@ -3,6 +3,9 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+namespace DevConfig {
+class DeviceConfiguration;
+}
 class wxBitmapToggleButton;
 class wxSizer;
 class wxStaticText;
@@ -20,3 +23,7 @@ wxSizer* AddOptionRow(wxSizer* column, wxWindow* toggle, wxWindow* caption, int 
 
 /// True while the left mouse button is down: toggle handlers then write nothing.
 bool LeftButtonHeld();
+
+/// Stores light option `option` (0 off with turn signal, 1 strobe with horn, 2 strobe on flash-to-pass, 3 inverse
+/// hazard flashing) of light set `set`, as the lights panels' four toggles do.
+void SetLightOption(DevConfig::DeviceConfiguration& config, int set, int option, bool on);

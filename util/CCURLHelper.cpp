@@ -68,10 +68,9 @@ size_t CCURLHelper::onHeader(const char* data, size_t size, size_t count)
 
     wxString name = line.Left(static_cast<size_t>(colon));
     name.Trim(true);
-    wxString value;
-    // The colon and the one separating character are skipped.
-    if (static_cast<size_t>(colon) + 2 <= line.length())
-        value = line.Mid(static_cast<size_t>(colon) + 2);
+    // The value starts after the colon and any blanks ("fn:image.bin" and "fn: image.bin" alike).
+    wxString value = line.Mid(static_cast<size_t>(colon) + 1);
+    value.Trim(false);
     value.Trim(true);
 
     if (notifier && name == "Content-Length") {
@@ -130,6 +129,8 @@ void CCURLHelper::init()
         throw Exception("failed to init curl", -1);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    // Over HTTP/2 header names arrive in lower case and the exact-case look-ups would miss them.
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &dataTrampoline);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &headerTrampoline);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);

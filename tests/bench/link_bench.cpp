@@ -1,6 +1,7 @@
 // Command round trips (one 'S' command frame out, its reply in) through qor::CHIDPort and the link protocol
 // against the simulated controller, on the real clock.
 #include "link/CHIDPort.h"
+#include "link/CommandCodes.h"
 #include "link/LinkProtocol.h"
 #include "tests/sim/Simulator.h"
 #include "tests/support/StubLink.h"
@@ -22,7 +23,7 @@ void roundTrips(benchmark::State& state)
     testsupport::StubLink link; // only the base class's transaction runs
     link.setPort(&port);
 
-    const qorcode::Command version(0x02, nullptr, 0, 'S');
+    const qorcode::Command version(qorcode::cmd::kVersion, nullptr, 0, 'S');
     for (auto _ : state) {
         const qorcode::Response reply = link.transact(version);
         benchmark::DoNotOptimize(reply.code);

@@ -1,5 +1,6 @@
 // The interface's bootloader and memory commands; bootloader frames are answered by handlers set here, as the
 // controller leaves them unanswered in application mode.
+#include "link/CommandCodes.h"
 #include "tests/commands/CommandTestSupport.h"
 
 namespace cmdtest {
@@ -7,6 +8,14 @@ namespace {
 
 using vucansim::Frame;
 using vucansim::Simulator;
+
+using qorcode::cmd::kBootReset;
+using qorcode::cmd::kBootStatus;
+using qorcode::cmd::kBootTransfer;
+using qorcode::cmd::kBootVersion;
+using qorcode::cmd::kReadMemoryBlock;
+using qorcode::cmd::kStartBootloader;
+using qorcode::cmd::kWriteDeviceMemory;
 
 class BootloaderTest : public CommandTest {
 protected:
@@ -18,10 +27,10 @@ protected:
 
 TEST_F(BootloaderTest, ResetIsAcknowledgedOrFailsWithItsText)
 {
-    answer(0x01, Simulator::ack());
+    answer(kBootReset, Simulator::ack());
     EXPECT_NO_THROW(link.bootloaderReset());
 
-    answer(0x01, Simulator::reply(0x01));
+    answer(kBootReset, Simulator::reply(kBootReset));
     const qorcode::CLinkException e = linkFailure([&] { link.bootloaderReset(); });
     EXPECT_EQ(e.getCode(), -1);
     EXPECT_STREQ(e.what(), "Failed to reset interface");
@@ -29,7 +38,7 @@ TEST_F(BootloaderTest, ResetIsAcknowledgedOrFailsWithItsText)
 
 TEST_F(BootloaderTest, VersionIsTheFirstThreeBytes)
 {
-    answer(0x02, Simulator::reply(0x02, {1, 7, 'C'}));
+    answer(kBootVersion, Simulator::reply(kBootVersion, {1, 7, 'C'}));
     uint8_t version[3] = {};
 
     link.getBootloaderVersion(version);
@@ -38,27 +47,27 @@ TEST_F(BootloaderTest, VersionIsTheFirstThreeBytes)
     EXPECT_EQ(version[1], 7);
     EXPECT_EQ(version[2], 'C');
 
-    answer(0x02, Simulator::errorReply(4));
+    answer(kBootVersion, Simulator::errorReply(4));
     EXPECT_STREQ(linkFailure([&] { link.getBootloaderVersion(version); }).what(), "Failed to get bootloader version");
 }
 
 TEST_F(BootloaderTest, StateErrorsAreKind0OrKind1)
 {
-    answer(0x09, Simulator::reply(0x09, {4}));
+    answer(kBootStatus, Simulator::reply(kBootStatus, {4}));
     EXPECT_EQ(link.getBootloaderState(), 4);
 
-    answer(0x09, Simulator::errorReply(9));
+    answer(kBootStatus, Simulator::errorReply(9));
     const qorcode::CLinkException error = linkFailure([&] { link.getBootloaderState(); });
     EXPECT_EQ(error.getCode(), 0);
     EXPECT_STREQ(error.what(), "Link error received from interface: Invalid sync byte received");
 
-    answer(0x09, Simulator::reply(0x0A, {4}));
+    answer(kBootStatus, Simulator::reply(0x0A, {4}));
     EXPECT_EQ(linkFailure([&] { link.getBootloaderState(); }).getCode(), 1);
 }
 
 TEST_F(BootloaderTest, TransferHandsBackThePayload)
 {
-    answer(0x08, Simulator::reply(0x08, {0x10, 0x20}));
+    answer(kBootTransfer, Simulator::reply(kBootTransfer, {0x10, 0x20}));
     zelutil::CBuffer reply;
 
     link.bootloaderTransfer("ab", "c", reply);
@@ -76,9 +85,9 @@ TEST_F(BootloaderTest, ApplicationCommandsOfTheInterface)
     EXPECT_NO_THROW(link.writeDeviceMemory(9, block));
     EXPECT_EQ(controller().state().memory[9][31], 31);
 
-    controller().inject(vucansim::CommandInjection::errorReply(0x06, 1));
+    controller().inject(vucansim::CommandInjection::errorReply(kStartBootloader, 1));
     EXPECT_STREQ(linkFailure([&] { link.startBootloader(); }).what(), "Failed to start bootloader");
-    controller().inject(vucansim::CommandInjection::errorReply(0x08, 1));
+    controller().inject(vucansim::CommandInjection::errorReply(kWriteDeviceMemory, 1));
     EXPECT_STREQ(linkFailure([&] { link.writeDeviceMemory(9, block); }).what(), "Failed to write device mem");
 
     // Last: the controller then restarts into its bootloader.
@@ -87,7 +96,7 @@ TEST_F(BootloaderTest, ApplicationCommandsOfTheInterface)
 
 TEST_F(BootloaderTest, MemoryBlockOfAnotherLengthIsInvalid)
 {
-    controller().inject(vucansim::CommandInjection::shortPayload(0x1A, 31));
+    controller().inject(vucansim::CommandInjection::shortPayload(kReadMemoryBlock, 31));
     uint8_t block[32];
     EXPECT_EQ(linkFailure([&] { link.readMemoryBlock(block, 3); }).getCode(), 1);
 }

@@ -1,11 +1,15 @@
 // Encrypted values and the encrypted record, round-tripped through the simulated controller, which holds the
 // same keys; and the info record that shares device memory with them.
+#include "link/CommandCodes.h"
 #include "tests/commands/CommandTestSupport.h"
 #include "tests/sim/controller/ValueCipher.h"
 #include "tests/support/Failures.h"
 
 namespace cmdtest {
 namespace {
+
+using qorcode::cmd::kReadEncryptedValues;
+using qorcode::cmd::kWriteEncryptedValue;
 
 class EncryptedTest : public CommandTest {};
 
@@ -78,8 +82,8 @@ TEST_F(EncryptedTest, ValuesComeFromTheFirstBlockWhateverTheLastBlockHolds)
     };
     for (const auto& c : cases) {
         const Bytes payload = valueReply(c.tail, c.padded);
-        sim().setHandler('S', 0x18, [payload](const vucansim::Frame&) {
-            return std::optional<vucansim::Frame>(vucansim::Simulator::reply(0x18, payload));
+        sim().setHandler('S', kReadEncryptedValues, [payload](const vucansim::Frame&) {
+            return std::optional<vucansim::Frame>(vucansim::Simulator::reply(kReadEncryptedValues, payload));
         });
         int32_t a = 0, b = 0;
         link.readEncryptedValues(&a, &b);
@@ -91,7 +95,7 @@ TEST_F(EncryptedTest, ValuesComeFromTheFirstBlockWhateverTheLastBlockHolds)
 
 TEST_F(EncryptedTest, ValueReplyOfWrongLengthFailsAndLeavesZeros)
 {
-    controller().inject(vucansim::CommandInjection::shortPayload(0x18, 48));
+    controller().inject(vucansim::CommandInjection::shortPayload(kReadEncryptedValues, 48));
     int32_t a = 1, b = 1;
 
     const auto e = testsupport::plainFailure<zelutil::IOException>([&] { link.readEncryptedValues(&a, &b); });
@@ -104,7 +108,7 @@ TEST_F(EncryptedTest, ValueReplyOfWrongLengthFailsAndLeavesZeros)
 
 TEST_F(EncryptedTest, ValueErrorReplyIsKind0WithTheLinkErrorText)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0x19, 0xD0));
+    controller().inject(vucansim::CommandInjection::errorReply(kWriteEncryptedValue, 0xD0));
 
     const qorcode::CLinkException e = linkFailure([&] { link.writeEncryptedValue(5); });
 

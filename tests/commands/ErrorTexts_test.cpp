@@ -1,9 +1,14 @@
 // The text tables: link errors, EEPROM errors, self-test failures and K-line states.
+#include "link/CommandCodes.h"
 #include "tests/commands/CommandTestSupport.h"
 #include "tests/support/Failures.h"
 
 namespace cmdtest {
 namespace {
+
+using qorcode::cmd::kKLineStates;
+using qorcode::cmd::kLastEepromError;
+using qorcode::cmd::kReadMemoryBlock;
 
 struct TextCase {
     int code;
@@ -58,7 +63,8 @@ TEST_P(LinkErrorTextTest, TextOfTheCode)
 
 TEST_P(LinkErrorTextTest, ErrorReplyCarriesTheTextInKind0)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0x1A, static_cast<uint8_t>(GetParam().code)));
+    controller().inject(
+        vucansim::CommandInjection::errorReply(kReadMemoryBlock, static_cast<uint8_t>(GetParam().code)));
     uint8_t block[32];
 
     const qorcode::CLinkException e = linkFailure([&] { link.readMemoryBlock(block, 0); });
@@ -113,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, EepromTextTest, ::testing::ValuesIn(kEepromError
 
 TEST_F(CommandTest, EepromQueryErrorReplyIsUnexpectedAndNotRepeated)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0xF8, 19));
+    controller().inject(vucansim::CommandInjection::errorReply(kLastEepromError, 19));
 
     EXPECT_EQ(linkFailure([&] { link.getLastEepromError(); }).getCode(), 1);
     EXPECT_EQ(sentCodes(), Bytes{0xF8});
@@ -195,7 +201,7 @@ TEST_F(CommandTest, KLineDiagnosisLogsEvenWithFrameLoggingOff)
 TEST_F(CommandTest, KLineReplyWithThreeBytesFails)
 {
     vucansim::Match match;
-    match.code = 0x30;
+    match.code = kKLineStates;
     vucansim::ReplyFault fault;
     fault.extraPayload = {0x00};
     sim().injectReply(match, fault);

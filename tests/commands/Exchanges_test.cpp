@@ -1,4 +1,5 @@
 // The controller's two exchanges (re-reading R, resending S) and the reply checks E, G and A.
+#include "link/CommandCodes.h"
 #include "tests/commands/CommandTestSupport.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/Failures.h"
@@ -9,6 +10,22 @@ namespace {
 using qorcode::CLinkException;
 using vucansim::CommandInjection;
 
+using qorcode::cmd::kBootStatus;
+using qorcode::cmd::kConfigurationFault;
+using qorcode::cmd::kConfigurationRegisters;
+using qorcode::cmd::kDisableOutput;
+using qorcode::cmd::kFunctionStack;
+using qorcode::cmd::kFuseParameters;
+using qorcode::cmd::kFuseState;
+using qorcode::cmd::kLastEepromError;
+using qorcode::cmd::kReadVoltage;
+using qorcode::cmd::kReset;
+using qorcode::cmd::kResetFuses;
+using qorcode::cmd::kSetFilters;
+using qorcode::cmd::kThreeWire;
+using qorcode::cmd::kUntriggeredFilters;
+using qorcode::cmd::kVersions;
+
 class ExchangeTest : public CommandTest {
 protected:
     int64_t now() { return clock_.clock().nowMillis(); }
@@ -16,7 +33,7 @@ protected:
 
 TEST_F(ExchangeTest, SilentControllerGetsOneFrameAndTenReadsThenTheFirstTimeout)
 {
-    controller().inject(CommandInjection::silence(0x12, 1, 0));
+    controller().inject(CommandInjection::silence(kReadVoltage, 1, 0));
     const int64_t start = now();
 
     const CLinkException e = linkFailure([&] { link.getADCInputValue(0); });
@@ -65,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, EndlessStreamTest,
 
 TEST_F(ExchangeTest, SilentSetterIsNotResent)
 {
-    controller().inject(CommandInjection::silence(0xA0, 1, 0));
+    controller().inject(CommandInjection::silence(kResetFuses, 1, 0));
     const int64_t start = now();
 
     EXPECT_EQ(linkFailure([&] { link.resetFuses(1); }).getCode(), 3);
@@ -79,7 +96,7 @@ TEST_F(ExchangeTest, ReplyAfterThreeSilentReadsIsTakenWithoutResending)
     state([](vucansim::ControllerState& s) { s.adcMv[0] = 12051; }); // low byte 0x13: an ordinary reading
     vucansim::Match match;
     match.type = 'S';
-    match.code = 0x12;
+    match.code = kReadVoltage;
     vucansim::ReplyFault fault;
     fault.delayReads = 3;
     sim().injectReply(match, fault);
@@ -99,7 +116,7 @@ TEST_F(ExchangeTest, ReplyAfterThreeSilentReadsIsTakenWithoutResending)
 TEST_F(ExchangeTest, FrameErrorsPassAtOnceWithoutRereading)
 {
     vucansim::Match match;
-    match.code = 0x14;
+    match.code = kVersions;
     vucansim::ReplyFault fault;
     fault.checksumXor = 0x01;
     sim().injectReply(match, fault);
@@ -114,7 +131,7 @@ TEST_F(ExchangeTest, FrameErrorsPassAtOnceWithoutRereading)
 
 TEST_F(ExchangeTest, SetterResendsOnceAfterAnErrorReplyAndSucceeds)
 {
-    controller().inject(CommandInjection::errorReply(0xA0, 5));
+    controller().inject(CommandInjection::errorReply(kResetFuses, 5));
 
     EXPECT_EQ(link.resetFuses(2).code, 0xFE);
 
@@ -125,7 +142,7 @@ TEST_F(ExchangeTest, SetterResendsOnceAfterAnErrorReplyAndSucceeds)
 
 TEST_F(ExchangeTest, SetterFailsWhenTheResendIsRejectedToo)
 {
-    controller().inject(CommandInjection::errorReply(0xA0, 5, 1, 2));
+    controller().inject(CommandInjection::errorReply(kResetFuses, 5, 1, 2));
 
     const CLinkException e = linkFailure([&] { link.resetFuses(2); });
 
@@ -138,7 +155,7 @@ TEST_F(ExchangeTest, SetterFailsWhenTheResendIsRejectedToo)
 
 TEST_F(ExchangeTest, PersistentEepromErrorFetchesTheEepromErrorThreeTimes)
 {
-    controller().inject(CommandInjection::errorReply(0x4C, 19, 1, 2));
+    controller().inject(CommandInjection::errorReply(kSetFilters, 19, 1, 2));
     qorcode::FilterParameters record;
     record.filterNumber = 3;
     record.hasE = 1;
@@ -156,7 +173,7 @@ TEST_F(ExchangeTest, PersistentEepromErrorFetchesTheEepromErrorThreeTimes)
 
 TEST_F(ExchangeTest, EepromErrorThenAcknowledgedResendSucceeds)
 {
-    controller().inject(CommandInjection::errorReply(0xAD, 19));
+    controller().inject(CommandInjection::errorReply(kThreeWire, 19));
 
     EXPECT_EQ(link.setThreeWireConfiguration(0, 3, 1).code, 0xFE);
 
@@ -166,7 +183,7 @@ TEST_F(ExchangeTest, EepromErrorThenAcknowledgedResendSucceeds)
 
 TEST_F(ExchangeTest, GetterWithEepromErrorFetchesItOnceAndThrowsKind0)
 {
-    controller().inject(CommandInjection::errorReply(0xA5, 19));
+    controller().inject(CommandInjection::errorReply(kFuseState, 19));
     uint8_t state = 0xAA;
 
     const CLinkException e = linkFailure([&] { link.getFuseState(0, state); });
@@ -179,7 +196,7 @@ TEST_F(ExchangeTest, GetterWithEepromErrorFetchesItOnceAndThrowsKind0)
 
 TEST_F(ExchangeTest, GetterWithOtherErrorIsAnUnexpectedReply)
 {
-    controller().inject(CommandInjection::errorReply(0xA5, 4));
+    controller().inject(CommandInjection::errorReply(kFuseState, 4));
     uint8_t state = 0;
 
     const CLinkException e = linkFailure([&] { link.getFuseState(0, state); });
@@ -192,7 +209,7 @@ TEST_F(ExchangeTest, GetterWithOtherErrorIsAnUnexpectedReply)
 
 TEST_F(ExchangeTest, PlainGetterSkipsTheEepromStep)
 {
-    controller().inject(CommandInjection::errorReply(0x92, 19));
+    controller().inject(CommandInjection::errorReply(kConfigurationFault, 19));
 
     EXPECT_EQ(linkFailure([&] { link.checkConfigurationFault(); }).getCode(), 1);
 
@@ -202,7 +219,7 @@ TEST_F(ExchangeTest, PlainGetterSkipsTheEepromStep)
 
 TEST_F(ExchangeTest, OutputSwitchIsExchangeRWithoutResend)
 {
-    controller().inject(CommandInjection::errorReply(0x13, 5));
+    controller().inject(CommandInjection::errorReply(kDisableOutput, 5));
 
     EXPECT_EQ(linkFailure([&] { link.disableOutput(1); }).getCode(), 1);
 
@@ -213,8 +230,8 @@ TEST_F(ExchangeTest, OutputSwitchIsExchangeRWithoutResend)
 
 TEST_F(ExchangeTest, FailingEepromQueryReplacesTheCommandsOwnFailure)
 {
-    controller().inject(CommandInjection::errorReply(0xA5, 19));
-    controller().inject(CommandInjection::wrongCode(0xF8, 0x42));
+    controller().inject(CommandInjection::errorReply(kFuseState, 19));
+    controller().inject(CommandInjection::wrongCode(kLastEepromError, 0x42));
     uint8_t state = 0;
 
     const CLinkException e = linkFailure([&] { link.getFuseState(0, state); });
@@ -226,7 +243,7 @@ TEST_F(ExchangeTest, FailingEepromQueryReplacesTheCommandsOwnFailure)
 
 TEST_F(ExchangeTest, VersionsWithAnotherCodeIsKind0WithoutLogging)
 {
-    controller().inject(CommandInjection::wrongCode(0x14, 0x15));
+    controller().inject(CommandInjection::wrongCode(kVersions, 0x15));
     qorcode::DeviceVersions v;
 
     const CLinkException e = linkFailure([&] { link.getVersions(v); });
@@ -238,7 +255,7 @@ TEST_F(ExchangeTest, VersionsWithAnotherCodeIsKind0WithoutLogging)
 
 TEST_F(ExchangeTest, FuseParametersOfAnotherChannelIsKind0WithoutLogging)
 {
-    controller().inject(CommandInjection::wrongChannel(0xA8, 3));
+    controller().inject(CommandInjection::wrongChannel(kFuseParameters, 3));
     qorcode::FuseParameters p;
 
     const CLinkException e = linkFailure([&] { link.getFuseParameters(2, p); });
@@ -252,14 +269,14 @@ TEST_F(ExchangeTest, FuseParametersOfAnotherChannelIsKind0WithoutLogging)
 TEST_F(ExchangeTest, ResetDeviceTakesAnErrorReplyAsSuccess)
 {
     // The reset command is the simulator's own, so the error reply is set there.
-    sim().setHandler('S', 0x01, [](const vucansim::Frame&) { return vucansim::Simulator::errorReply(5); });
+    sim().setHandler('S', kReset, [](const vucansim::Frame&) { return vucansim::Simulator::errorReply(5); });
     EXPECT_NO_THROW(link.resetDevice());
     EXPECT_EQ(sentCodes(), Bytes{0x01});
 }
 
 TEST_F(ExchangeTest, ResetDeviceFailsOnlyOnReplyCodeZero)
 {
-    sim().setHandler('S', 0x01, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x00, {0x07}); });
+    sim().setHandler('S', kReset, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x00, {0x07}); });
 
     EXPECT_EQ(linkFailure([&] { link.resetDevice(); }).getCode(), 1);
     EXPECT_EQ(log.count("Failed to reset device.. Response received: Command: 0 | Data: 7 "), 1);
@@ -351,7 +368,7 @@ TEST_F(ExchangeTest, MoreThan64UntriggeredFiltersKeepTheFirst64AndLogTheRealCoun
 TEST_F(ExchangeTest, UntriggeredCountAbovePayloadIsAnInvalidResponse)
 {
     state([](vucansim::ControllerState& s) { s.untriggeredFilters = {1, 2, 3, 4, 5}; });
-    controller().inject(CommandInjection::shortPayload(0x91, 3)); // count 5, two numbers
+    controller().inject(CommandInjection::shortPayload(kUntriggeredFilters, 3)); // count 5, two numbers
     uint8_t count = 0;
     uint8_t list[64] = {};
 
@@ -410,9 +427,13 @@ INSTANTIATE_TEST_SUITE_P(Replies, ShortReplyTest, ::testing::ValuesIn(kShortCase
 
 TEST_F(ExchangeTest, BootloaderDebugRepliesShorterThanReadAreInvalid)
 {
-    sim().setHandler('T', 0x0A, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x0A, Bytes(49, 1)); });
-    sim().setHandler('T', 0x0B, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x0B, Bytes(23, 1)); });
-    sim().setHandler('T', 0x09, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x09, {}); });
+    sim().setHandler('T', kFunctionStack,
+                     [](const vucansim::Frame&) { return vucansim::Simulator::reply(kFunctionStack, Bytes(49, 1)); });
+    sim().setHandler('T', kConfigurationRegisters, [](const vucansim::Frame&) {
+        return vucansim::Simulator::reply(kConfigurationRegisters, Bytes(23, 1));
+    });
+    sim().setHandler('T', kBootStatus,
+                     [](const vucansim::Frame&) { return vucansim::Simulator::reply(kBootStatus, {}); });
 
     EXPECT_EQ(linkFailure([&] { link.getFunctionStack(); }).getCode(), 1);
     EXPECT_EQ(linkFailure([&] { link.getConfigurationRegisters(); }).getCode(), 1);

@@ -1,6 +1,7 @@
 // Each controller operation with its exchange (R or S), its reply check (E then A, E then G, or plain G) and its
 // failure text, driven through the same three faulty replies: the EEPROM error, another link error, and a reply
 // that carries a foreign code.
+#include "link/CommandCodes.h"
 #include "tests/commands/CommandTestSupport.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/Failures.h"
@@ -10,6 +11,34 @@ namespace {
 
 using qorcode::CLinkException;
 using qorcode::vuCANInterface;
+
+using qorcode::cmd::kBootStatus;
+using qorcode::cmd::kConfigurationFault;
+using qorcode::cmd::kConfigurationRegisters;
+using qorcode::cmd::kDatapackInfo;
+using qorcode::cmd::kDisableOutput;
+using qorcode::cmd::kFunctionStack;
+using qorcode::cmd::kFuseAccumulated;
+using qorcode::cmd::kFuseAverage;
+using qorcode::cmd::kFuseParameters;
+using qorcode::cmd::kFusePeak;
+using qorcode::cmd::kFuseState;
+using qorcode::cmd::kGetFilter;
+using qorcode::cmd::kLastEepromError;
+using qorcode::cmd::kReadVoltage;
+using qorcode::cmd::kResetFilters;
+using qorcode::cmd::kResetFuses;
+using qorcode::cmd::kRestoreDefaults;
+using qorcode::cmd::kSetFilters;
+using qorcode::cmd::kSetFuseLower;
+using qorcode::cmd::kSetFuseMaxCurrent;
+using qorcode::cmd::kSetFuseUpper;
+using qorcode::cmd::kSetVehicle;
+using qorcode::cmd::kStatus;
+using qorcode::cmd::kTemperature;
+using qorcode::cmd::kThreeWire;
+using qorcode::cmd::kUntriggeredFilters;
+using qorcode::cmd::kVersions;
 
 enum class Check {
     SetterResent, ///< exchange S, E, then A
@@ -42,87 +71,91 @@ qorcode::FilterParameters oneFilter()
 }
 
 const OperationCase kOperations[] = {
-    {"resetFuses", 'S', 0xA0, Check::SetterResent, "Failed to reset fuses",
+    {"resetFuses", 'S', kResetFuses, Check::SetterResent, "Failed to reset fuses",
      [](vuCANInterface& l) { l.resetFuses(1); }},
-    {"setFuseMaxCurrent", 'S', 0xA1, Check::SetterResent, "Failed to set fuse maximum current",
+    {"setFuseMaxCurrent", 'S', kSetFuseMaxCurrent, Check::SetterResent, "Failed to set fuse maximum current",
      [](vuCANInterface& l) { l.setFuseMaxCurrent(1, 50); }},
-    {"setFuseSlowBlowLowerThreshold", 'S', 0xA2, Check::SetterResent, "Failed to set fuse slow blow lower threshold",
+    {"setFuseSlowBlowLowerThreshold", 'S', kSetFuseLower, Check::SetterResent,
+     "Failed to set fuse slow blow lower threshold",
      [](vuCANInterface& l) { l.setFuseSlowBlowLowerThreshold(1, 10); }},
-    {"setFuseSlowBlowUpperThreshold", 'S', 0xA3, Check::SetterResent, "Failed to set fuse slow blow upper threshold",
+    {"setFuseSlowBlowUpperThreshold", 'S', kSetFuseUpper, Check::SetterResent,
+     "Failed to set fuse slow blow upper threshold",
      [](vuCANInterface& l) { l.setFuseSlowBlowUpperThreshold(1, 8000000); }},
-    {"setFilterParameters", 'S', 0x4C, Check::SetterResent, "Failed to set filter parameters",
+    {"setFilterParameters", 'S', kSetFilters, Check::SetterResent, "Failed to set filter parameters",
      [](vuCANInterface& l) {
          const qorcode::FilterParameters f = oneFilter();
          l.setFilterParameters(1, &f);
      }},
-    {"resetFilters", 'S', 0x49, Check::SetterResent, "Failed to reset filters",
+    {"resetFilters", 'S', kResetFilters, Check::SetterResent, "Failed to reset filters",
      [](vuCANInterface& l) { l.resetFilters(); }},
-    {"restoreDefaults", 'S', 0x4D, Check::SetterResent, "Failed to restore defaults",
+    {"restoreDefaults", 'S', kRestoreDefaults, Check::SetterResent, "Failed to restore defaults",
      [](vuCANInterface& l) { l.restoreDefaults(); }},
-    {"setThreeWireConfiguration", 'S', 0xAD, Check::SetterResent, "Failed to set 3-wire configuration.",
+    {"setThreeWireConfiguration", 'S', kThreeWire, Check::SetterResent, "Failed to set 3-wire configuration.",
      [](vuCANInterface& l) { l.setThreeWireConfiguration(0, 3, 1); }},
-    {"setVehicleAndDatapack", 'S', 0x4E, Check::Setter, "Failed to set vehicle and datapack selections",
+    {"setVehicleAndDatapack", 'S', kSetVehicle, Check::Setter, "Failed to set vehicle and datapack selections",
      [](vuCANInterface& l) { l.setVehicleAndDatapack(1, 2); }},
-    {"disableOutput", 'S', 0x13, Check::Setter, "Failed to disable output",
+    {"disableOutput", 'S', kDisableOutput, Check::Setter, "Failed to disable output",
      [](vuCANInterface& l) { l.disableOutput(2); }},
-    {"getDatapackInformation", 'S', 0x4F, Check::Getter, "Failed to get datapack information",
+    {"getDatapackInformation", 'S', kDatapackInfo, Check::Getter, "Failed to get datapack information",
      [](vuCANInterface& l) {
          uint8_t d[12];
          l.getDatapackInformation(d);
      }},
-    {"getADCInputValue", 'S', 0x12, Check::Getter, "Failed to get ADC input values",
+    {"getADCInputValue", 'S', kReadVoltage, Check::Getter, "Failed to get ADC input values",
      [](vuCANInterface& l) { l.getADCInputValue(7); }},
-    {"getFuseAverageCurrent", 'S', 0xA4, Check::Getter, "Failed to get fuse average current",
+    {"getFuseAverageCurrent", 'S', kFuseAverage, Check::Getter, "Failed to get fuse average current",
      [](vuCANInterface& l) {
          uint32_t v;
          l.getFuseAverageCurrent(0, v);
      }},
-    {"getFuseState", 'S', 0xA5, Check::Getter, "Failed to get fuse state",
+    {"getFuseState", 'S', kFuseState, Check::Getter, "Failed to get fuse state",
      [](vuCANInterface& l) {
          uint8_t v;
          l.getFuseState(0, v);
      }},
-    {"getFuseMaxCurrent", 'S', 0xA6, Check::Getter, "Failed to get fuse max current",
+    {"getFuseMaxCurrent", 'S', kFusePeak, Check::Getter, "Failed to get fuse max current",
      [](vuCANInterface& l) {
          uint32_t v;
          l.getFuseMaxCurrent(0, v);
      }},
-    {"getFuseSlowBlowMaxAccumulated", 'S', 0xA7, Check::Getter,
+    {"getFuseSlowBlowMaxAccumulated", 'S', kFuseAccumulated, Check::Getter,
      "Failed to get fuse slow blow maximum accumulated value",
      [](vuCANInterface& l) {
          uint32_t v;
          l.getFuseSlowBlowMaxAccumulated(0, v);
      }},
-    {"getFuseParameters", 'S', 0xA8, Check::Getter, "Failed to get fuse parameters",
+    {"getFuseParameters", 'S', kFuseParameters, Check::Getter, "Failed to get fuse parameters",
      [](vuCANInterface& l) {
          qorcode::FuseParameters p;
          l.getFuseParameters(0, p);
      }},
-    {"getFilterParameters", 'S', 0x4B, Check::Getter, "Failed to get filter parameters.",
+    {"getFilterParameters", 'S', kGetFilter, Check::Getter, "Failed to get filter parameters.",
      [](vuCANInterface& l) {
          qorcode::FilterParameters f;
          l.getFilterParameters(12, f);
      }},
-    {"getTemperature", 'S', 0x1E, Check::PlainGetter, "Failed to get Temperature",
+    {"getTemperature", 'S', kTemperature, Check::PlainGetter, "Failed to get Temperature",
      [](vuCANInterface& l) {
          int16_t t;
          l.getTemperature(t);
      }},
-    {"checkConfigurationFault", 'S', 0x92, Check::PlainGetter, "Failed to check Configuration Fault.",
+    {"checkConfigurationFault", 'S', kConfigurationFault, Check::PlainGetter, "Failed to check Configuration Fault.",
      [](vuCANInterface& l) { l.checkConfigurationFault(); }},
-    {"getUntriggeredFilters", 'S', 0x91, Check::PlainGetter, "Failed to get list of untriggered filters.",
+    {"getUntriggeredFilters", 'S', kUntriggeredFilters, Check::PlainGetter,
+     "Failed to get list of untriggered filters.",
      [](vuCANInterface& l) {
          uint8_t n, list[64];
          l.getUntriggeredFilters(n, list);
      }},
-    {"getLastEepromError", 'S', 0xF8, Check::PlainGetter, "Failed to get last eeprom error.",
+    {"getLastEepromError", 'S', kLastEepromError, Check::PlainGetter, "Failed to get last eeprom error.",
      [](vuCANInterface& l) { l.getLastEepromError(); }},
-    {"getStatus", 'S', 0x0C, Check::PlainGetter, "Failed to get status.", [](vuCANInterface& l) { l.getStatus(); }},
-    {"getBootloaderStatus", 'T', 0x09, Check::PlainGetter, "Failed to get bootloader status.",
+    {"getStatus", 'S', kStatus, Check::PlainGetter, "Failed to get status.", [](vuCANInterface& l) { l.getStatus(); }},
+    {"getBootloaderStatus", 'T', kBootStatus, Check::PlainGetter, "Failed to get bootloader status.",
      [](vuCANInterface& l) { l.getBootloaderStatus(); }},
-    {"getFunctionStack", 'T', 0x0A, Check::PlainGetter, "Failed to get function stack.",
+    {"getFunctionStack", 'T', kFunctionStack, Check::PlainGetter, "Failed to get function stack.",
      [](vuCANInterface& l) { l.getFunctionStack(); }},
-    {"getConfigurationRegisters", 'T', 0x0B, Check::PlainGetter, "Failed to get configuration registers.",
+    {"getConfigurationRegisters", 'T', kConfigurationRegisters, Check::PlainGetter,
+     "Failed to get configuration registers.",
      [](vuCANInterface& l) { l.getConfigurationRegisters(); }},
 };
 
@@ -226,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, OperationCheckTest, ::testing::ValuesIn(kOp
 
 TEST_F(CommandTest, VersionsErrorReplyIsKind0WithoutTheEepromStep)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0x14, 19));
+    controller().inject(vucansim::CommandInjection::errorReply(kVersions, 19));
     qorcode::DeviceVersions v;
 
     const CLinkException e = linkFailure([&] { link.getVersions(v); });
@@ -240,7 +273,7 @@ TEST_F(CommandTest, VersionsErrorReplyIsKind0WithoutTheEepromStep)
 TEST_F(CommandTest, FrameErrorOnAReReadEndsTheExchangeAtOnce)
 {
     vucansim::Match match;
-    match.code = 0x12;
+    match.code = kReadVoltage;
     vucansim::ReplyFault fault;
     fault.delayReads = 2;
     fault.checksumXor = 0x01;

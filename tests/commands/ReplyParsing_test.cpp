@@ -1,5 +1,6 @@
 // Values decoded from the controller's replies: little-endian, signed where the field is signed, and the
 // controller's state read back after the setters changed it.
+#include "link/CommandCodes.h"
 #include "tests/commands/CommandTestSupport.h"
 #include "tests/support/Failures.h"
 
@@ -7,6 +8,12 @@ namespace cmdtest {
 namespace {
 
 using vucansim::ControllerState;
+
+using qorcode::cmd::kBlinkCodeStatus;
+using qorcode::cmd::kBootStatus;
+using qorcode::cmd::kConfigurationRegisters;
+using qorcode::cmd::kFunctionStack;
+using qorcode::cmd::kWriteMemoryBlock;
 
 class ReplyTest : public CommandTest {};
 
@@ -196,10 +203,13 @@ TEST_F(ReplyTest, BootloaderDebugQueriesAreLogged)
     for (uint32_t word : {0xDEADBEEFu, 2u, 0x1Cu, 0x9D001234u, 0x10u, 0x55555555u})
         for (int i = 0; i < 4; ++i)
             registers.push_back(static_cast<uint8_t>(word >> (8 * i)));
-    sim().setHandler('T', 0x09, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x09, {200}); });
-    sim().setHandler('T', 0x0A, [stack](const vucansim::Frame&) { return vucansim::Simulator::reply(0x0A, stack); });
-    sim().setHandler('T', 0x0B,
-                     [registers](const vucansim::Frame&) { return vucansim::Simulator::reply(0x0B, registers); });
+    sim().setHandler('T', kBootStatus,
+                     [](const vucansim::Frame&) { return vucansim::Simulator::reply(kBootStatus, {200}); });
+    sim().setHandler('T', kFunctionStack,
+                     [stack](const vucansim::Frame&) { return vucansim::Simulator::reply(kFunctionStack, stack); });
+    sim().setHandler('T', kConfigurationRegisters, [registers](const vucansim::Frame&) {
+        return vucansim::Simulator::reply(kConfigurationRegisters, registers);
+    });
 
     EXPECT_EQ(link.getBootloaderStatus(), 200);
     link.getFunctionStack();
@@ -288,7 +298,7 @@ TEST_F(ReplyTest, InterfaceVoltageAndSmallQueries)
 
 TEST_F(ReplyTest, BlinkCodeWithAnotherCodeFailsWithItsText)
 {
-    controller().inject(vucansim::CommandInjection::wrongCode(0x3F, 0x40));
+    controller().inject(vucansim::CommandInjection::wrongCode(kBlinkCodeStatus, 0x40));
     const qorcode::CLinkException e = linkFailure([&] { link.getBlinkCodeStatus(); });
     EXPECT_EQ(e.getCode(), -1);
     EXPECT_STREQ(e.what(), "Failed to get blink code status");
@@ -353,7 +363,7 @@ TEST_F(ReplyTest, WritingUpToBlock31WritesEveryByte)
 
 TEST_F(ReplyTest, MemoryBlockWriteRejectedIsKind0)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0x1B, 5));
+    controller().inject(vucansim::CommandInjection::errorReply(kWriteMemoryBlock, 5));
     zelutil::CBuffer buffer(4);
     buffer.zero();
     const qorcode::CLinkException e = linkFailure([&] { link.writeMemoryBlocks(buffer, 2); });

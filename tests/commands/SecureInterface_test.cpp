@@ -1,7 +1,9 @@
 // The update jobs' interface against the simulated controller: relayed frames, their replies, device files.
+#include "link/CommandCodes.h"
 #include "link/vuCANSecureInterface.h"
 #include "tests/commands/CommandTestSupport.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/CapturingLog.h"
 #include "tests/support/Failures.h"
 #include "tests/support/MemoryCatalog.h"
 
@@ -17,6 +19,10 @@ using qorcode::vuCANSecureInterface;
 using testsupport::failure;
 using testsupport::plainFailure;
 using vucansim::ControllerState;
+
+using qorcode::cmd::kFileClose;
+using qorcode::cmd::kFileOpen;
+using qorcode::cmd::kFileWrite;
 
 /// The update jobs' interface on the test's port.
 class SecureInterfaceTest : public CommandTest {
@@ -172,6 +178,17 @@ TEST_F(SecureInterfaceTest, MissingRepliesAreTimeOuts)
         SCOPED_TRACE(int(type));
         EXPECT_EQ(linkFailure([&] { secure.receiveFrame(type); }).getCode(), CLinkException::Timeout);
     }
+}
+
+TEST_F(SecureInterfaceTest, EndlessFramesOfAnotherChannelEndAsATimeOut)
+{
+    testsupport::CapturingLog log;
+    sim().setReportIntervalMicros(1000);
+    // Channel 5, length 4: id, length, one byte, checksum.
+    sim().streamForever({0x05, 0x04, 0x11, 0x10}, false);
+
+    EXPECT_EQ(linkFailure([&] { secure.receiveFrame(4); }).getCode(), CLinkException::Timeout);
+    EXPECT_EQ(log.count("OOB data received!"), 257);
 }
 
 // ---- device files ----
@@ -342,16 +359,16 @@ TEST_F(SecureInterfaceTest, MalformedFileRepliesAreInvalidResponses)
     vuCANSecureInterface::makeOpenRecord("x.bin", record);
     using vucansim::Simulator;
 
-    sim().setHandler(4, 0x02, [](const vucansim::Frame&) { return Simulator::reply(0x02); });
+    sim().setHandler(4, kFileOpen, [](const vucansim::Frame&) { return Simulator::reply(kFileOpen); });
     EXPECT_EQ(linkFailure([&] { secure.openDeviceFile(record); }).getCode(), CLinkException::InvalidResponse);
 
-    sim().setHandler(4, 0x02, [](const vucansim::Frame&) { return Simulator::reply(0x03, {0x00}); });
+    sim().setHandler(4, kFileOpen, [](const vucansim::Frame&) { return Simulator::reply(0x03, {0x00}); });
     EXPECT_EQ(linkFailure([&] { secure.openDeviceFile(record); }).getCode(), CLinkException::InvalidResponse);
 
-    sim().setHandler(4, 0x03, [](const vucansim::Frame&) { return Simulator::reply(0x04, {0x00}); });
+    sim().setHandler(4, kFileClose, [](const vucansim::Frame&) { return Simulator::reply(0x04, {0x00}); });
     EXPECT_EQ(linkFailure([&] { secure.closeDeviceFile(); }).getCode(), CLinkException::InvalidResponse);
 
-    sim().setHandler(4, 0x04, [](const vucansim::Frame&) { return Simulator::reply(0x04, {0x00}); });
+    sim().setHandler(4, kFileWrite, [](const vucansim::Frame&) { return Simulator::reply(kFileWrite, {0x00}); });
     const uint8_t byte = 1;
     EXPECT_EQ(linkFailure([&] { secure.writeDeviceFile(&byte, 1); }).getCode(), CLinkException::InvalidResponse);
 }

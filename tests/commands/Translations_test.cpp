@@ -1,5 +1,6 @@
 // Which texts of the command sets go through the message catalog and which are used as written: a catalog that
 // "translates" every one of them shows the difference.
+#include "link/CommandCodes.h"
 #include "tests/commands/CommandTestSupport.h"
 #include "tests/support/Failures.h"
 #include "tests/support/MemoryCatalog.h"
@@ -10,6 +11,14 @@ namespace cmdtest {
 namespace {
 
 using testsupport::CatalogEntries;
+
+using qorcode::cmd::kBlinkCodeStatus;
+using qorcode::cmd::kFuseState;
+using qorcode::cmd::kKLineStates;
+using qorcode::cmd::kReadEncryptedValues;
+using qorcode::cmd::kReset;
+using qorcode::cmd::kResetFuses;
+using qorcode::cmd::kVersions;
 
 /// Every text gets the translation "DE:<text>", those that must stay as written included.
 const char* const kTexts[] = {
@@ -50,7 +59,7 @@ TEST_F(TranslatedTest, LinkErrorTextsMarkedForTheCatalogAreLookedUp)
 
 TEST_F(TranslatedTest, OperationTextIsLookedUpTheEepromTextsAreNot)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0xA0, 19, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kResetFuses, 19, 1, 0));
 
     const qorcode::CLinkException e = linkFailure([&] { link.resetFuses(0); });
 
@@ -61,7 +70,7 @@ TEST_F(TranslatedTest, OperationTextIsLookedUpTheEepromTextsAreNot)
 
 TEST_F(TranslatedTest, UnexpectedReplyIsLoggedWithTheLookedUpText)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0xA5, 4));
+    controller().inject(vucansim::CommandInjection::errorReply(kFuseState, 4));
     uint8_t state = 0;
 
     linkFailure([&] { link.getFuseState(0, state); });
@@ -71,7 +80,7 @@ TEST_F(TranslatedTest, UnexpectedReplyIsLoggedWithTheLookedUpText)
 
 TEST_F(TranslatedTest, VersionsFailureCarriesTheLookedUpText)
 {
-    controller().inject(vucansim::CommandInjection::wrongCode(0x14, 0x15));
+    controller().inject(vucansim::CommandInjection::wrongCode(kVersions, 0x15));
     qorcode::DeviceVersions v;
     EXPECT_STREQ(linkFailure([&] { link.getVersions(v); }).what(),
                  "Link error received from interface: DE:Failed to get versions.");
@@ -92,7 +101,7 @@ TEST_F(TranslatedTest, InterfaceTexts)
     EXPECT_EQ(first, "DE:Ok");
     EXPECT_EQ(second, "DE:K-Line bus not powered");
 
-    controller().inject(vucansim::CommandInjection::shortPayload(0x18, 10));
+    controller().inject(vucansim::CommandInjection::shortPayload(kReadEncryptedValues, 10));
     int32_t a, b;
     const auto e = testsupport::failure<zelutil::IOException>([&] { link.readEncryptedValues(&a, &b); });
     ASSERT_TRUE(e);
@@ -104,13 +113,13 @@ TEST_F(TranslatedTest, FixedTextsStayAsWritten)
     state([](vucansim::ControllerState& s) { s.selfTestResult = 6; });
     EXPECT_STREQ(linkFailure([&] { link.selfTest(); }).what(), "Board not powered");
 
-    controller().inject(vucansim::CommandInjection::wrongCode(0x3F, 0x40));
+    controller().inject(vucansim::CommandInjection::wrongCode(kBlinkCodeStatus, 0x40));
     EXPECT_STREQ(linkFailure([&] { link.getBlinkCodeStatus(); }).what(), "Failed to get blink code status");
 
-    sim().setHandler('S', 0x01, [](const vucansim::Frame&) { return vucansim::Simulator::errorReply(4); });
+    sim().setHandler('S', kReset, [](const vucansim::Frame&) { return vucansim::Simulator::errorReply(4); });
     EXPECT_STREQ(linkFailure([&] { link.resetInterface(); }).what(), "Failed to reset interface");
 
-    controller().inject(vucansim::CommandInjection::shortPayload(0x30, 1));
+    controller().inject(vucansim::CommandInjection::shortPayload(kKLineStates, 1));
     const auto e = testsupport::failure<zelutil::IOException>([&] { link.diagnoseKLine(); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "K-line diag failed");

@@ -3,6 +3,7 @@
 #include "app/config/DeviceConfiguration.h"
 #include "app/config/VestorDeviceConfiguration.h"
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/Failures.h"
 #include "util/Exception.h"
@@ -13,6 +14,12 @@ using namespace configtest;
 using vucansim::ControllerState;
 
 namespace {
+
+using qorcode::cmd::kConfigurationFault;
+using qorcode::cmd::kLastEepromError;
+using qorcode::cmd::kReadMemoryBlock;
+using qorcode::cmd::kSetFilters;
+using qorcode::cmd::kUntriggeredFilters;
 
 class ConnectedDeviceTest : public SimulatedController {
 protected:
@@ -107,7 +114,7 @@ TEST_F(ConnectedDeviceTest, UnsupportedProductLeavesNoConfiguration)
 
 TEST_F(ConnectedDeviceTest, ReadProductIdFailure)
 {
-    controller().inject(vucansim::CommandInjection::errorReply(0x1A, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kReadMemoryBlock, 5, 1, 0));
     const auto e = testsupport::plainFailure<zelutil::Exception>([&] { device.ReadProductId(); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Unable to read product ID.");
@@ -118,7 +125,7 @@ TEST_F(ConnectedDeviceTest, HardwareDefinitionFailureKeepsTheNewObject)
 {
     connect(0);
     auto old = device.GetCurrentConfiguration();
-    controller().inject(vucansim::CommandInjection::errorReply(0x1A, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kReadMemoryBlock, 5, 1, 0));
     EXPECT_THROW(device.CreateConfiguration(), zelutil::Exception);
     EXPECT_NE(device.GetCurrentConfiguration(), nullptr);
     EXPECT_NE(device.GetCurrentConfiguration(), old);
@@ -180,7 +187,7 @@ TEST_F(ConnectedDeviceTest, RestoreFailurePassesUnchanged)
 {
     connect(0);
     device.SavePreviousConfiguration();
-    controller().inject(vucansim::CommandInjection::errorReply(0x4C, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kSetFilters, 5, 1, 0));
     const auto e = testsupport::failure<zelutil::Exception>([&] { device.RestorePreviousConfiguration(); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Invalid response received from interface");
@@ -231,7 +238,7 @@ TEST_F(ConnectedDeviceTest, ShortUntriggeredListIsAnInvalidResponse)
     ASSERT_EQ(device.GetUntriggeredFilterCount(), 5u);
     controller().update([](ControllerState& s) { s.untriggeredFilters = {31, 32, 33, 34, 35}; });
     // Count 5 but only two entries: nothing of the short reply may reach the list.
-    controller().inject(vucansim::CommandInjection::shortPayload(0x91, 3));
+    controller().inject(vucansim::CommandInjection::shortPayload(kUntriggeredFilters, 3));
     EXPECT_THROW(device.CheckConfigurationFault(), qorcode::CLinkException);
     ASSERT_EQ(device.GetUntriggeredFilterCount(), 5u);
     const uint8_t* list = device.GetUntriggeredFilters();
@@ -242,9 +249,9 @@ TEST_F(ConnectedDeviceTest, FaultCodesOneToSixFetchTheEepromError)
 {
     for (uint8_t code : {1, 6, 7}) {
         controller().update([&](ControllerState& s) { s.faultCode = code; });
-        const unsigned before = controller().requests('S', 0xF8);
+        const unsigned before = controller().requests('S', kLastEepromError);
         EXPECT_EQ(device.CheckConfigurationFault(), code);
-        EXPECT_EQ(controller().requests('S', 0xF8) - before, code <= 6 ? 1u : 0u) << int(code);
+        EXPECT_EQ(controller().requests('S', kLastEepromError) - before, code <= 6 ? 1u : 0u) << int(code);
         EXPECT_EQ(device.GetUntriggeredFilterCount(), 0u);
     }
 }
@@ -256,7 +263,7 @@ TEST_F(ConnectedDeviceTest, FailedFaultQueryKeepsTheList)
         s.untriggeredFilters = {20, 21};
     });
     device.CheckConfigurationFault();
-    controller().inject(vucansim::CommandInjection::errorReply(0x92, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kConfigurationFault, 5, 1, 0));
     EXPECT_THROW(device.CheckConfigurationFault(), qorcode::CLinkException);
     EXPECT_EQ(device.GetUntriggeredFilterCount(), 2u);
 }

@@ -1,6 +1,7 @@
 // Loading the standard configuration from the simulated controller's filter records and hardware block.
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "tests/support/Failures.h"
 #include "util/Exception.h"
@@ -12,6 +13,9 @@ using namespace configtest;
 using vucansim::ControllerState;
 
 namespace {
+
+using qorcode::cmd::kGetFilter;
+using qorcode::cmd::kReadMemoryBlock;
 
 class DeviceConfigurationLoad : public SimulatedController {
 protected:
@@ -179,7 +183,7 @@ TEST_F(DeviceConfigurationLoad, LoadStartsFromDefaults)
 TEST_F(DeviceConfigurationLoad, ShortFilterReplyIsAnInvalidResponse)
 {
     DeviceConfiguration config(&link);
-    controller().inject(vucansim::CommandInjection::shortPayload(0x4B, 32, 3));
+    controller().inject(vucansim::CommandInjection::shortPayload(kGetFilter, 32, 3));
     try {
         config.LoadFromDevice();
         FAIL() << "a 32-byte filter reply was accepted";
@@ -191,7 +195,7 @@ TEST_F(DeviceConfigurationLoad, ShortFilterReplyIsAnInvalidResponse)
 TEST_F(DeviceConfigurationLoad, HardwareDefinitionFailure)
 {
     DeviceConfiguration config(&link);
-    controller().inject(vucansim::CommandInjection::errorReply(0x1A, 5, 1, 0));
+    controller().inject(vucansim::CommandInjection::errorReply(kReadMemoryBlock, 5, 1, 0));
     const auto e = testsupport::plainFailure<zelutil::Exception>([&] { config.ReadHardwareDefinition(); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Unable to read hardware definition.");

@@ -2,6 +2,7 @@
 // frames worked out by hand.
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "tests/config/ConfigTestSupport.h"
 #include "util/Exception.h"
 
@@ -14,11 +15,11 @@ namespace {
 
 using Sequence = std::vector<std::pair<uint8_t, Bytes>>;
 
-constexpr uint8_t kSetFilters = 0x4C;
-constexpr uint8_t kGetFilter = 0x4B;
-constexpr uint8_t kResetFilters = 0x49;
-constexpr uint8_t kResetFuses = 0xA0;
-constexpr uint8_t kThreeWire = 0xAD;
+using qorcode::cmd::kSetFilters;
+using qorcode::cmd::kGetFilter;
+using qorcode::cmd::kResetFilters;
+using qorcode::cmd::kResetFuses;
+using qorcode::cmd::kThreeWire;
 
 uint32_t le(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
 {

@@ -1,6 +1,7 @@
 // Write-out and load of the reseller configuration against the simulated controller.
 #include "app/config/VestorDeviceConfiguration.h"
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "tests/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@ namespace {
 
 using Sequence = std::vector<std::pair<uint8_t, Bytes>>;
 
-constexpr uint8_t kSetFilters = 0x4C;
-constexpr uint8_t kThreeWire = 0xAD;
-constexpr uint8_t kResetFuses = 0xA0;
-constexpr uint8_t kResetFilters = 0x49;
+using qorcode::cmd::kSetFilters;
+using qorcode::cmd::kThreeWire;
+using qorcode::cmd::kResetFuses;
+using qorcode::cmd::kResetFilters;
 
 class VestorWrite : public SimulatedController {
 protected:

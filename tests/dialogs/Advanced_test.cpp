@@ -3,6 +3,7 @@
 #include "tests/dialogs/DialogFixture.h"
 
 #include "app/config/DeviceConfiguration.h"
+#include "link/CommandCodes.h"
 #include "panels/Advanced.h"
 #include "panels/BrakePanel.h"
 
@@ -16,7 +17,7 @@ using testsupport::Bytes;
 using vucansim::Controller;
 using vucansim::ControllerState;
 
-constexpr uint8_t kFilterWrite = 0x4C;
+using qorcode::cmd::kSetFilters;
 
 class AdvancedTest : public DialogTest {
 protected:
@@ -134,13 +135,13 @@ TEST_F(AdvancedTest, SliderAtTheStoredValueWritesAndPostsNothing)
 {
     Connect();
     ExtraSettings();
-    const unsigned before = Requests(kFilterWrite);
+    const unsigned before = Requests(kSetFilters);
     MoveSlider("ID_SLIDER1", advancedDialog->GetIntensitySlider()->GetValue());
     MoveSlider("ID_SLIDER2", advancedDialog->GetThresholdSlider()->GetValue());
     MoveSlider("ID_SLIDER3", advancedDialog->GetDecelerationSlider()->GetValue());
     EXPECT_EQ(Model()->FirstDirtyFlag(), -1);
     EXPECT_EQ(HandleSettingsPosts(), 0) << "nothing posted";
-    EXPECT_EQ(Requests(kFilterWrite), before);
+    EXPECT_EQ(Requests(kSetFilters), before);
 
     // The decelerations at both ends.
     MoveSlider("ID_SLIDER3", 2);

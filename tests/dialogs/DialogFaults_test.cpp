@@ -4,6 +4,7 @@
 #include "tests/dialogs/DialogFixture.h"
 
 #include "app/config/DeviceConfiguration.h"
+#include "link/CommandCodes.h"
 #include "panels/Advanced.h"
 #include "panels/OutputMapping.h"
 #include "tests/sim/controller/CommandInjection.h"
@@ -16,8 +17,8 @@ namespace {
 using vucansim::CommandInjection;
 using vucansim::Controller;
 
-constexpr uint8_t kFilterRead = 0x4B;
-constexpr uint8_t kRestore = 0x4D;
+using qorcode::cmd::kGetFilter;
+using qorcode::cmd::kRestoreDefaults;
 constexpr uint8_t kLinkError = 1;
 
 const char* const kRestoreFailed =
@@ -141,8 +142,8 @@ TEST_F(DialogFaultsTest, RestoreFailingAtTheRestoreCommandKeepsConnectionAndSett
     MoveSlider("ID_SLIDER1", 3);
     HandleSettingsPosts();
     ClearRecords();
-    Controller::instance().inject(CommandInjection::errorReply(kRestore, kLinkError, 1, 2));
-    const unsigned reads = Requests(kFilterRead);
+    Controller::instance().inject(CommandInjection::errorReply(kRestoreDefaults, kLinkError, 1, 2));
+    const unsigned reads = Requests(kGetFilter);
     PressRestore();
 
     ASSERT_EQ(Boxes().size(), 1u);
@@ -152,7 +153,7 @@ TEST_F(DialogFaultsTest, RestoreFailingAtTheRestoreCommandKeepsConnectionAndSett
     EXPECT_TRUE(LoggedErrorStarting("Invalid response received from interface"));
     ExpectPollingBack();
     EXPECT_TRUE(frame->IsConnected());
-    EXPECT_EQ(Requests(kFilterRead), reads) << "nothing is read back";
+    EXPECT_EQ(Requests(kGetFilter), reads) << "nothing is read back";
     EXPECT_EQ(Model()->GetFlashingIntensity(0), 30u);
     EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), 3);
 }
@@ -166,7 +167,7 @@ TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything
     HandleSettingsPosts();
     ClearRecords();
     // The read-back after the restore times out.
-    Controller::instance().inject(CommandInjection::silence(kFilterRead, 1, 0));
+    Controller::instance().inject(CommandInjection::silence(kGetFilter, 1, 0));
     PressRestore();
 
     ASSERT_EQ(Boxes().size(), 1u);
@@ -186,7 +187,7 @@ TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything
 
 TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndOnlyThoseAfterTheRestoreReconnect)
 {
-    constexpr uint8_t kDisable = 0x13;
+    using qorcode::cmd::kDisableOutput;
     constexpr uint8_t kEepromError = 19;
     struct Case {
         const char* name;
@@ -194,14 +195,14 @@ TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndOnlyThoseAfterTheR
         bool reconnects;
     };
     const Case cases[] = {
-        {"error reply at the restore", CommandInjection::errorReply(kRestore, kLinkError, 1, 2), false},
-        {"EEPROM error at the restore", CommandInjection::errorReply(kRestore, kEepromError, 1, 2), false},
-        {"silence at the restore", CommandInjection::silence(kRestore, 1, 0), false},
-        {"no acknowledgement of the restore", CommandInjection::wrongCode(kRestore, kRestore), false},
-        {"error reply at an output switch-off", CommandInjection::errorReply(kDisable, kLinkError, 2, 0), false},
-        {"error reply at the read-back", CommandInjection::errorReply(kFilterRead, kLinkError, 3, 0), true},
-        {"EEPROM error at the read-back", CommandInjection::errorReply(kFilterRead, kEepromError, 1, 0), true},
-        {"wrong reply at the read-back", CommandInjection::wrongCode(kFilterRead, 0x4A, 5, 0), true},
+        {"error reply at the restore", CommandInjection::errorReply(kRestoreDefaults, kLinkError, 1, 2), false},
+        {"EEPROM error at the restore", CommandInjection::errorReply(kRestoreDefaults, kEepromError, 1, 2), false},
+        {"silence at the restore", CommandInjection::silence(kRestoreDefaults, 1, 0), false},
+        {"no acknowledgement of the restore", CommandInjection::wrongCode(kRestoreDefaults, kRestoreDefaults), false},
+        {"error reply at an output switch-off", CommandInjection::errorReply(kDisableOutput, kLinkError, 2, 0), false},
+        {"error reply at the read-back", CommandInjection::errorReply(kGetFilter, kLinkError, 3, 0), true},
+        {"EEPROM error at the read-back", CommandInjection::errorReply(kGetFilter, kEepromError, 1, 0), true},
+        {"wrong reply at the read-back", CommandInjection::wrongCode(kGetFilter, 0x4A, 5, 0), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

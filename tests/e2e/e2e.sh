@@ -19,11 +19,7 @@ echo "splash screen shown while no controller is there"
 
 "$xwin" wait-shown "$title" 20000 >/dev/null || fail "the main window did not appear"
 # The low-battery banner of a standard product: orange (255, 106, 33).
-for _ in $(seq 1 200); do
-  "$xwin" has-colour "$title" 255 106 33 && break
-  sleep 0.05
-done
-"$xwin" has-colour "$title" 255 106 33 || fail "no status banner in the main window"
+wait_colour 255 106 33 "status banner"
 "$xwin" shown Dialog && fail "the splash screen is still shown after the connection"
 sleep 1 # a few ticks: the banner shows the measured voltages from the second connected tick on
 "$xwin" shot "$title" "$artifacts/main-window.png" || fail "no screenshot of the main window"
@@ -45,14 +41,7 @@ grep -q "disables the GUI" "$home/stderr" && grep -q "no-such-option" "$home/std
   fail "an unknown option did not print the usage"
 grep -q "'d'" "$home/stderr" && fail "the switch -d was not accepted"
 
-logs=("$home"/.vucan-config/vuCANconfig-*.log)
-[ ${#logs[@]} -eq 1 ] && [ -f "${logs[0]}" ] || fail "expected one log file, found: ${logs[*]}"
-"$logdecode" "$key" "${logs[0]}" >"$home/records" || fail "the log does not decode completely"
-# Each line: time, ": ", level prefix, milliseconds, ", ", message.
-sed -E 's/^[^ ]+ ([A-Za-z]+: )?[0-9]+, //' "$home/records" >"$home/messages"
-expect_line() {
-  grep -qxF -- "$1" "$home/messages" || { sed 's/^/  log: /' "$home/records" >&2; fail "no log record \"$1\""; }
-}
+decode_log
 [ "$(head -n1 "$home/messages")" = "$title 1903.1 starting..." ] || fail "first record: $(head -n1 "$home/messages")"
 expect_line "Successfully connected to device"
 expect_line "Serial number: VU1 123 456"

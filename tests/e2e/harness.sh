@@ -1,16 +1,17 @@
 # Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
 # the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
-# title, home and pid; defines fail, expect_clean_exit and expect_no_violations.
+# title, home and pid; defines fail, expect_clean_exit, expect_no_violations, wait_colour, decode_log and
+# expect_line.
 if [ $# -ne 6 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
   exit 2
 fi
 program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6
 
-# A display of our own, so the test runs the same with or without one.
+# A display of our own, so the test runs the same with or without one (VUCAN_E2E_SCREEN: its size).
 if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
   export VUCAN_E2E_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 ${VUCAN_E2E_SCREEN:-1280x1024x24}" bash "$0" "$@"
 fi
 
 title="QOR vuCAN Configuration Tool"
@@ -50,4 +51,27 @@ expect_no_violations() {
     fail "protocol violations"
   fi
   echo "no protocol violations in the program's traffic"
+}
+
+# Waits up to 10 s for the main window to show a colour: wait_colour R G B WHAT (WHAT names it in the failure).
+wait_colour() {
+  for _ in $(seq 1 200); do
+    "$xwin" has-colour "$title" "$1" "$2" "$3" && return 0
+    sleep 0.05
+  done
+  fail "no $4 in the main window"
+}
+
+# decode_log: decodes the run's one log file into $home/records, and its messages alone into $home/messages.
+decode_log() {
+  local logs=("$home"/.vucan-config/vuCANconfig-*.log)
+  [ ${#logs[@]} -eq 1 ] && [ -f "${logs[0]}" ] || fail "expected one log file, found: ${logs[*]}"
+  "$logdecode" "$key" "${logs[0]}" >"$home/records" || fail "the log does not decode completely"
+  # Each line: time, ": ", level prefix, milliseconds, ", ", message.
+  sed -E 's/^[^ ]+ ([A-Za-z]+: )?[0-9]+, //' "$home/records" >"$home/messages"
+}
+
+# expect_line MESSAGE: the decoded log has a record with exactly this message.
+expect_line() {
+  grep -qxF -- "$1" "$home/messages" || { sed 's/^/  log: /' "$home/records" >&2; fail "no log record \"$1\""; }
 }

@@ -61,9 +61,17 @@ Window FindShown(Display* display, const std::string& title)
     std::vector<Window> found;
     Collect(display, DefaultRootWindow(display), title, found);
     for (Window w : found) {
+        // The root has no title either: an untitled window is one of the program's.
+        if (w == DefaultRootWindow(display))
+            continue;
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, w, &attributes) && attributes.map_state == IsViewable)
-            return w;
+        if (!XGetWindowAttributes(display, w, &attributes) || attributes.map_state != IsViewable ||
+            attributes.c_class != InputOutput)
+            continue;
+        // Untitled helper windows are small; the program's untitled dialogs are not.
+        if (title.empty() && (attributes.width < 100 || attributes.height < 50))
+            continue;
+        return w;
     }
     return 0;
 }
@@ -167,9 +175,9 @@ int Churn(Display* display, const std::string& title, long milliseconds)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE | shot TITLE FILE.png"
-                         " | has-colour TITLE R G B | pixel TITLE X Y | click TITLE X Y | key - KEYSYM"
-                         " | churn TITLE MILLISECONDS\n");
+    std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE"
+                         " | shot TITLE FILE.png [X Y W H] | has-colour TITLE R G B | pixel TITLE X Y"
+                         " | bands TITLE X R G B | click TITLE X Y | key - KEYSYM | churn TITLE MILLISECONDS\n");
     return 2;
 }
 
@@ -216,11 +224,11 @@ int main(int argc, char** argv)
         result = Churn(display, title, std::atol(argv[3]));
     } else if (command == "key" && argc == 4) {
         result = Key(display, argv[3]);
-    } else if ((command == "shot" && argc == 4) || (command == "has-colour" && argc == 6) ||
-               (command == "pixel" && argc == 5)) {
+    } else if ((command == "shot" && (argc == 4 || argc == 8)) || (command == "has-colour" && argc == 6) ||
+               (command == "pixel" && argc == 5) || (command == "bands" && argc == 7)) {
         const Window w = FindShown(display, title);
         wxInitializer init;
-        const wxImage image = w ? Grab(display, w) : wxImage();
+        wxImage image = w ? Grab(display, w) : wxImage();
         if (image.IsOk() && command == "pixel") {
             // Prints "R G B" of one pixel of the window.
             const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
@@ -229,8 +237,27 @@ int main(int argc, char** argv)
                 result = 0;
             }
         } else if (image.IsOk() && command == "shot") {
+            if (argc == 8) {
+                // A part of the window, clipped to it.
+                const wxRect part = wxRect(std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                                           std::atoi(argv[7]))
+                                        .Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+                image = part.IsEmpty() ? wxImage() : image.GetSubImage(part);
+            }
             wxImage::AddHandler(new wxPNGHandler);
-            result = image.SaveFile(wxString::FromUTF8(argv[3]), wxBITMAP_TYPE_PNG) ? 0 : 1;
+            result = image.IsOk() && image.SaveFile(wxString::FromUTF8(argv[3]), wxBITMAP_TYPE_PNG) ? 0 : 1;
+        } else if (image.IsOk() && command == "bands") {
+            // The first row of each run of rows whose pixel in column X has the colour, one a line.
+            const int x = std::atoi(argv[3]);
+            const int r = std::atoi(argv[4]), g = std::atoi(argv[5]), b = std::atoi(argv[6]);
+            bool inside = false;
+            for (int y = 0; x >= 0 && x < image.GetWidth() && y < image.GetHeight(); ++y) {
+                const bool match = image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b;
+                if (match && !inside)
+                    std::printf("%d\n", y);
+                inside = match;
+            }
+            result = 0;
         } else if (image.IsOk()) {
             const int r = std::atoi(argv[3]), g = std::atoi(argv[4]), b = std::atoi(argv[5]);
             for (int y = 0; y < image.GetHeight() && result != 0; ++y)

@@ -1,9 +1,11 @@
 // The connection state machine tick by tick: connecting, losing and swapping controllers, read failures.
 #include "tests/frame/FrameFixture.h"
 
+#include "link/CommandCodes.h"
 #include "tests/sim/controller/CommandInjection.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/CaseName.h"
+#include "update/ui/CUpdater.h"
 #include "util/Exception.h"
 
 #include <wx/msgdlg.h>
@@ -17,8 +19,12 @@ using vucansim::Controller;
 using vucansim::ControllerState;
 using vucansim::Simulator;
 
-constexpr uint8_t kSerialCommand = 0x04;
-constexpr uint8_t kFaultCommand = 0x92;
+using qorcode::cmd::kSerialNumber;
+using qorcode::cmd::kConfigurationFault;
+using qorcode::cmd::kGetFilter;
+using qorcode::cmd::kReadMemoryBlock;
+using qorcode::cmd::kReadVoltage;
+using qorcode::cmd::kVersions;
 
 class ConnectionTest : public FrameTest {};
 
@@ -63,7 +69,7 @@ TEST_F(ConnectionTest, NoControllerLeavesTheSplashStatusEmptyAndLogsNothing)
 
 TEST_F(ConnectionTest, TenFailedSerialReadsShowOneCommunicationBox)
 {
-    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 0));
     Ticks(9);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(frame->GetConnectFailureCount(), 9u);
@@ -182,11 +188,11 @@ TEST_F(ConnectionTest, TwoLinkFailuresKeepTheConnectionTheThirdEndsIt)
 {
     Connect();
     ClearRecords();
-    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 0));
-    const unsigned adcBefore = Requests(0x12);
+    Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 0));
+    const unsigned adcBefore = Requests(kReadVoltage);
     Ticks(2);
     EXPECT_TRUE(frame->IsConnected());
-    EXPECT_GT(Requests(0x12), adcBefore) << "the tick goes on with the measurements";
+    EXPECT_GT(Requests(kReadVoltage), adcBefore) << "the tick goes on with the measurements";
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     int errors = 0;
@@ -200,7 +206,7 @@ TEST_F(ConnectionTest, OnlyConsecutiveReadFailuresEndAConnection)
     Connect();
     // fail, fail, success, fail, fail, success: never three in a row.
     for (int round = 0; round < 2; ++round) {
-        Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 2));
+        Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 2));
         Ticks(2);
         EXPECT_EQ(frame->GetReadFailureCount(), 2u);
         Controller::instance().clearInjections();
@@ -209,14 +215,14 @@ TEST_F(ConnectionTest, OnlyConsecutiveReadFailuresEndAConnection)
         EXPECT_TRUE(frame->IsConnected());
     }
     // And a new connection starts counting afresh.
-    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 3));
+    Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 3));
     Ticks(3);
     EXPECT_FALSE(frame->IsConnected());
     Controller::instance().clearInjections();
     Tick();
     ASSERT_TRUE(frame->IsConnected());
     EXPECT_EQ(frame->GetReadFailureCount(), 0u);
-    Controller::instance().inject(CommandInjection::errorReply(kSerialCommand, 1, 1, 2));
+    Controller::instance().inject(CommandInjection::errorReply(kSerialNumber, 1, 1, 2));
     Ticks(2);
     EXPECT_TRUE(frame->IsConnected());
 }
@@ -225,13 +231,13 @@ TEST_F(ConnectionTest, PausedPollingSendsNothing)
 {
     Connect();
     frame->PauseDevicePolling();
-    const unsigned serialReads = Requests(kSerialCommand);
+    const unsigned serialReads = Requests(kSerialNumber);
     Ticks(3);
-    EXPECT_EQ(Requests(kSerialCommand), serialReads);
+    EXPECT_EQ(Requests(kSerialNumber), serialReads);
     EXPECT_TRUE(frame->IsConnected());
     frame->ResumeDevicePolling();
     Tick();
-    EXPECT_EQ(Requests(kSerialCommand), serialReads + 1);
+    EXPECT_EQ(Requests(kSerialNumber), serialReads + 1);
 }
 
 TEST_F(ConnectionTest, FirmwareWithoutFaultCodesIsNeverAskedForOne)
@@ -239,7 +245,7 @@ TEST_F(ConnectionTest, FirmwareWithoutFaultCodesIsNeverAskedForOne)
     SetVersions(3, 0, 28, 0, 17, 0, 20);
     Answer({wxID_NO});
     Tick();
-    EXPECT_EQ(Requests(kFaultCommand), 0u);
+    EXPECT_EQ(Requests(kConfigurationFault), 0u);
 }
 
 TEST_F(ConnectionTest, ProductWithoutConfigurationIsRefused)
@@ -263,7 +269,7 @@ TEST_F(ConnectionTest, ProductWithoutConfigurationIsRefused)
 
 TEST_F(ConnectionTest, UnreadableVersionsEndTheProgram)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x14, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kVersions, 1, 1, 0));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(frame->IsTimerRunning());
@@ -276,19 +282,19 @@ TEST_F(ConnectionTest, UnreadableVersionsEndTheProgram)
 
 TEST_F(ConnectionTest, UnreadableProductIdOffersRecovery)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x1A, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kReadMemoryBlock, 1, 1, 0));
     Answer({wxID_YES});
     Tick();
     EXPECT_TRUE(WasLogged("Error: Unable to read product ID."));
-    ASSERT_EQ(Boxes().size(), 2u);
+    ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].caption, "Device recovery");
     EXPECT_EQ(Boxes()[0].message, "There is an internal problem with your vuCAN.\n\nWould you like to attempt "
                                   "recovery now?\n\nVersions detected: 3 - 0.28 - 0.35 - 0.20");
     EXPECT_FALSE(Boxes()[0].timerRunning);
-    // No update client in this build: it says so and the ticks go on.
-    EXPECT_EQ(Boxes()[1].message, "Firmware updates are not available in this build of the vuCAN Configuration "
-                                  "Tool.");
-    EXPECT_TRUE(frame->IsTimerRunning());
+    // The update client holds the controller now: its dialog is up and the ticks have stopped.
+    EXPECT_NE(frame->GetUpdater()->GetDialog(), nullptr);
+    EXPECT_FALSE(frame->IsTimerRunning());
+    EXPECT_FALSE(frame->IsEnabled());
     EXPECT_EQ(app().exitRequests, 0);
 
     Answer({wxID_NO});
@@ -312,7 +318,7 @@ TEST_F(ConnectionTest, SerialTextKeepsTheFirstAndLastThreeDigits)
 TEST_F(ConnectionTest, UnreadableHardwareDefinitionReachesTheLastChanceHandler)
 {
     // The product-id read of the identification passes; the configuration's own read of it fails.
-    Controller::instance().inject(CommandInjection::errorReply(0x1A, 1, 2, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kReadMemoryBlock, 1, 2, 0));
     bool escaped = false;
     try {
         Tick();
@@ -331,7 +337,7 @@ TEST_F(ConnectionTest, UnreadableHardwareDefinitionReachesTheLastChanceHandler)
 
 TEST_F(ConnectionTest, UnreadableConfigurationEndsTheProgram)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x4B, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kGetFilter, 1, 1, 0));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_FALSE(frame->IsShown());

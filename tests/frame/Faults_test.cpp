@@ -1,6 +1,7 @@
 // The controller's configuration fault codes, while connecting and while connected.
 #include "tests/frame/FrameFixture.h"
 
+#include "link/CommandCodes.h"
 #include "tests/sim/controller/CommandInjection.h"
 #include "tests/support/CaseName.h"
 
@@ -12,6 +13,10 @@ namespace {
 using vucansim::CommandInjection;
 using vucansim::Controller;
 using vucansim::ControllerState;
+
+using qorcode::cmd::kConfigurationFault;
+using qorcode::cmd::kRestoreDefaults;
+using qorcode::cmd::kSetFilters;
 
 const char kVersions[] = "\n\nVersions detected: 3 - 0.28 - 0.35 - 0.20";
 const std::string kRecoveryBox = std::string("There is an internal problem with your vuCAN.\n\nWould you like to "
@@ -31,7 +36,6 @@ const std::string kNoCanBox = "The vuCAN did not detect any CAN bus data. Please
 const std::string kMissingDataBox = "The vuCAN did not detect all of the expected data. Some features may not "
                                     "work. Please cycle ignition and if the problem persists, please send your "
                                     "logs to support.";
-const std::string kNoUpdates = "Firmware updates are not available in this build of the vuCAN Configuration Tool.";
 
 /// What one fault code leads to.
 struct FaultCase {
@@ -103,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"code8_passes", 3, 8, {11}, {}, {}, {}, true, true, false, 0},
         FaultCase{"code1_recovery_declined", 0, 1, {}, {wxID_NO}, {kRecoveryBox}, {"Device recovery"}, false, false,
                   true, 0},
-        FaultCase{"code2_recovery_accepted", 0, 2, {}, {wxID_YES}, {kRecoveryBox, kNoUpdates},
-                  {"Device recovery", "Warning"}, false, true, false, 0},
+        FaultCase{"code2_recovery_accepted", 0, 2, {}, {wxID_YES}, {kRecoveryBox}, {"Device recovery"}, false, false,
+                  false, 0},
         FaultCase{"code3_recovery_declined", 0, 3, {}, {wxID_NO}, {kRecoveryBox}, {"Device recovery"}, false, false,
                   true, 0},
         FaultCase{"code9_logs_declined", 0, 9, {}, {wxID_NO}, {kSendLogsBox}, {"Error"}, false, false, true, 0}),
@@ -151,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"code8_filter26_product3", 3, 8, {26}, {}, {kMissingDataBox}, {"Warning"}, true, true, false, 0},
         FaultCase{"code8_two_filters_product2", 2, 8, {26, 43}, {}, {kMissingDataBox}, {"Warning"}, true, true, false,
                   0},
-        FaultCase{"code1_recovery_accepted", 0, 1, {}, {wxID_YES}, {kRecoveryBox, kNoUpdates},
-                  {"Device recovery", "Warning"}, false, true, false, 0},
+        FaultCase{"code1_recovery_accepted", 0, 1, {}, {wxID_YES}, {kRecoveryBox}, {"Device recovery"}, false, false,
+                  false, 0},
         FaultCase{"code3_recovery_declined", 0, 3, {}, {wxID_NO}, {kRecoveryBox}, {"Device recovery"}, false, false,
                   true, 0},
         FaultCase{"code12_logs_declined", 0, 12, {}, {wxID_NO}, {kSendLogsBox}, {"Error"}, false, false, true, 0}),
@@ -220,13 +224,13 @@ TEST_F(FaultTest, Filter26IsSwitchedOffOnTheProductsThatLackIt)
 {
     UseProduct(2);
     Connect();
-    const unsigned writesBefore = Requests(0x4C);
+    const unsigned writesBefore = Requests(kSetFilters);
     Device([](ControllerState& s) {
         s.faultCode = 8;
         s.untriggeredFilters = {26};
     });
     Tick();
-    EXPECT_EQ(Requests(0x4C), writesBefore + 1) << "one record disables filter 26";
+    EXPECT_EQ(Requests(kSetFilters), writesBefore + 1) << "one record disables filter 26";
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -247,7 +251,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectedStillRestartsTheTimer)
 {
     Connect();
     ClearRecords();
-    Controller::instance().inject(CommandInjection::errorReply(0x4D, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kRestoreDefaults, 1, 1, 0));
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
@@ -263,7 +267,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectedStillRestartsTheTimer)
 
 TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectingStillRestartsTheTimer)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x4D, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kRestoreDefaults, 1, 1, 0));
     Device([](ControllerState& s) { s.faultCode = 6; });
     Tick();
     EXPECT_FALSE(frame->IsConnected());
@@ -273,7 +277,7 @@ TEST_F(FaultTest, FailedDefaultsRestoreWhileConnectingStillRestartsTheTimer)
 
 TEST_F(FaultTest, FailedFaultCodeReadWhileConnectingDropsTheConnection)
 {
-    Controller::instance().inject(CommandInjection::errorReply(0x92, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsTimerRunning());
@@ -284,7 +288,7 @@ TEST_F(FaultTest, FailedFaultCodeReadWhileConnectingDropsTheConnection)
 TEST_F(FaultTest, FailedFaultCodeReadWhileConnectedDropsTheConnection)
 {
     Connect();
-    Controller::instance().inject(CommandInjection::errorReply(0x92, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
     Tick();
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsTimerRunning());

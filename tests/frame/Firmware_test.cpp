@@ -1,7 +1,9 @@
 // The firmware-version check's verdicts and what the connection does with each.
 #include "tests/frame/FrameFixture.h"
 
+#include "link/CommandCodes.h"
 #include "tests/support/CaseName.h"
+#include "update/ui/CUpdater.h"
 #include "util/Exception.h"
 
 #include <wx/msgdlg.h>
@@ -10,6 +12,10 @@ namespace frametest {
 namespace {
 
 using vucansim::ControllerState;
+
+using qorcode::cmd::kConfigurationFault;
+using qorcode::cmd::kRestoreDefaults;
+using qorcode::cmd::kSetFilters;
 
 /// A version record and the verdict the check must give for it (-1: current).
 struct VersionCase {
@@ -98,16 +104,17 @@ TEST_F(FirmwareTest, ToolTooOldTextAndExit)
     EXPECT_GE(app().exitRequests, 1);
 }
 
-TEST_F(FirmwareTest, AcceptedUpdateSaysUpdatesAreMissingAndConnectsAgain)
+TEST_F(FirmwareTest, AcceptedUpdateHandsTheControllerToTheUpdateClient)
 {
     SetVersions(3, 0, 28, 0, 34, 0, 20);
     Answer({wxID_YES});
     Tick();
-    ASSERT_EQ(Boxes().size(), 2u);
-    EXPECT_EQ(Boxes()[1].message, "Firmware updates are not available in this build of the vuCAN Configuration Tool.");
-    EXPECT_TRUE(WasLogged("Error: Firmware updates are not available in this build."));
+    ASSERT_EQ(Boxes().size(), 1u);
+    ASSERT_NE(frame->GetUpdater()->GetDialog(), nullptr);
+    EXPECT_TRUE(frame->GetUpdater()->IsJobActive());
+    EXPECT_FALSE(frame->IsEnabled());
     EXPECT_FALSE(frame->IsConnected());
-    EXPECT_TRUE(frame->IsTimerRunning());
+    EXPECT_FALSE(frame->IsTimerRunning());
     EXPECT_TRUE(frame->IsRestorePending());
     EXPECT_EQ(app().exitRequests, 0);
     EXPECT_EQ(frame->connectedDevice.GetPreviousConfiguration(), frame->connectedDevice.GetCurrentConfiguration());
@@ -124,18 +131,18 @@ TEST_F(FirmwareTest, SavedConfigurationIsWrittenBackAfterAnUpdateEvenWhenTheFirs
 
     // The controller comes back with new firmware; the first identification fails at the fault code.
     SetVersions(3, 0, 28, 0, 35, 0, 20);
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(0x92, 1, 1, 0));
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kConfigurationFault, 1, 1, 0));
     Tick();
     ASSERT_FALSE(frame->IsConnected());
     EXPECT_TRUE(frame->IsRestorePending());
     vucansim::Controller::instance().clearInjections();
 
     ClearRecords();
-    const unsigned writesBefore = Requests(0x4C);
+    const unsigned writesBefore = Requests(kSetFilters);
     Tick();
     EXPECT_TRUE(frame->IsConnected());
     EXPECT_TRUE(WasLogged("Restoring previous configuration."));
-    EXPECT_GT(Requests(0x4C), writesBefore);
+    EXPECT_GT(Requests(kSetFilters), writesBefore);
     EXPECT_FALSE(frame->IsRestorePending());
 }
 
@@ -157,8 +164,8 @@ TEST_F(FirmwareTest, FailedWriteBackRestoresDefaultsAndConnectsAgain)
     Answer({wxID_YES});
     Tick();
     SetVersions(3, 0, 28, 0, 35, 0, 20);
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(0x4C, 1, 1, 0));
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(0x4D, 1, 1, 0));
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kSetFilters, 1, 1, 0));
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kRestoreDefaults, 1, 1, 0));
     ClearRecords();
     Tick();
     EXPECT_FALSE(frame->IsConnected());

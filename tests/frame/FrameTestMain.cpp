@@ -32,22 +32,12 @@ void BoxAnswerer::note(Box& box, wxMessageDialogBase&)
 
 } // namespace frametest
 
-namespace {
-
-void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    ADD_FAILURE_AT(file.ToStdString().c_str(), line)
-        << "toolkit assertion in " << func.ToStdString() << ": " << cond.ToStdString() << " " << msg.ToStdString();
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     testsupport::GuiTestSetup setup;
     setup.makeApp = [] { return new frametest::TestApp; };
     setup.started = [] {
-        wxSetAssertHandler(FailOnAssert);
+        wxSetAssertHandler(testsupport::failOnToolkitAssert);
         wxInitAllImageHandlers();
         frametest::boxAnswerer().Register();
     };

@@ -4,6 +4,7 @@
 
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "tests/sim/controller/CommandInjection.h"
 #include "util/Exception.h"
 #include "util/IOException.h"
@@ -23,7 +24,7 @@ using vucansim::CommandInjection;
 using vucansim::Controller;
 using vucansim::ControllerState;
 
-constexpr uint8_t kFilterWrite = 0x4C;
+using qorcode::cmd::kSetFilters;
 
 class FrameOperationsTest : public FrameTest {};
 
@@ -32,22 +33,22 @@ TEST_F(FrameOperationsTest, SettingsChangeIsWrittenWhenTheEventIsHandled)
     Connect();
     auto configuration = frame->connectedDevice.GetCurrentConfiguration();
     configuration->SetHornEnabled(!configuration->GetHornEnabled());
-    const unsigned before = Requests(kFilterWrite);
+    const unsigned before = Requests(kSetFilters);
     frame->PostSettingsChanged();
-    EXPECT_EQ(Requests(kFilterWrite), before) << "nothing is sent before the event is handled";
+    EXPECT_EQ(Requests(kSetFilters), before) << "nothing is sent before the event is handled";
     ProcessPending();
-    EXPECT_GT(Requests(kFilterWrite), before);
+    EXPECT_GT(Requests(kSetFilters), before);
     EXPECT_EQ(configuration->FirstDirtyFlag(), -1);
     EXPECT_TRUE(Boxes().empty());
 
     // Three posts, three runs: the later ones find nothing dirty and send nothing.
     configuration->SetHornEnabled(!configuration->GetHornEnabled());
-    const unsigned second = Requests(kFilterWrite);
+    const unsigned second = Requests(kSetFilters);
     frame->PostSettingsChanged();
     frame->PostSettingsChanged();
     frame->PostSettingsChanged();
     ProcessPending();
-    EXPECT_EQ(Requests(kFilterWrite), second + 1);
+    EXPECT_EQ(Requests(kSetFilters), second + 1);
 }
 
 TEST_F(FrameOperationsTest, SettingsChangeWhileNotConnectedIsDroppedAndStaysDirty)
@@ -69,7 +70,7 @@ TEST_F(FrameOperationsTest, SettingsWriteFailingTwiceWarnsAndReconnects)
     Connect();
     auto configuration = frame->connectedDevice.GetCurrentConfiguration();
     configuration->SetHornEnabled(!configuration->GetHornEnabled());
-    Controller::instance().inject(CommandInjection::errorReply(kFilterWrite, 1, 1, 0));
+    Controller::instance().inject(CommandInjection::errorReply(kSetFilters, 1, 1, 0));
     frame->PostSettingsChanged();
     ProcessPending();
     EXPECT_FALSE(frame->IsConnected());
@@ -109,7 +110,7 @@ TEST_F(FrameOperationsTest, SettingsWriteFailingWithAFrameErrorRetriesThenWarnsA
         auto configuration = frame->connectedDevice.GetCurrentConfiguration();
         configuration->SetHornEnabled(!configuration->GetHornEnabled());
         vucansim::Match match;
-        match.code = kFilterWrite;
+        match.code = kSetFilters;
         match.times = c.times;
         vucansim::Simulator::instance().injectReply(match, c.fault);
         frame->PostSettingsChanged();

@@ -1,4 +1,5 @@
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "link/LinkProtocol.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/CaseName.h"
@@ -10,6 +11,12 @@ using qorcode::Command;
 using qorcode::Response;
 
 namespace {
+
+using qorcode::cmd::kBootStatus;
+using qorcode::cmd::kDiagnoseKLine;
+using qorcode::cmd::kLinkVoltage;
+using qorcode::cmd::kReset;
+using qorcode::cmd::kVersion;
 
 // The version reply for 1.5.A, as the controller sends it.
 const Bytes kVersionReply = {0x4D, 0x07, 0x02, 0x01, 0x05, 0x41, 0x0D};
@@ -39,7 +46,7 @@ protected:
     {
         vucansim::Match match;
         match.type = 'S';
-        match.code = 0x02;
+        match.code = kVersion;
         sim().injectReply(match, fault);
     }
 
@@ -160,8 +167,8 @@ TEST_F(LinkTest, StrayByteWithoutAFrameBehindItFailsOnTheMissingCode)
 TEST_F(LinkTest, FramesPackedInOneReportAreReadOneByOne)
 {
     sim().setPackFrames(true);
-    link.sendCommand(Command(0x02, nullptr, 0, 'S'));
-    link.sendCommand(Command(0x01, nullptr, 0, 'S'));
+    link.sendCommand(Command(kVersion, nullptr, 0, 'S'));
+    link.sendCommand(Command(kReset, nullptr, 0, 'S'));
     const Response version = link.readResponse('M');
     const Response ack = link.readResponse('M');
     EXPECT_EQ(version.code, 0x02);
@@ -203,7 +210,7 @@ TEST_F(LinkTest, AcknowledgementHasNoPayload)
 TEST_F(LinkTest, ResetThatIsNotAcknowledgedFails)
 {
     vucansim::Match match;
-    match.code = 0x01;
+    match.code = kReset;
     vucansim::ReplyFault fault;
     fault.linkError = 4;
     sim().injectReply(match, fault);
@@ -453,9 +460,9 @@ TEST_F(LinkTest, VersionReplyNotAsExpectedIsInvalidResponse)
 
 TEST_F(LinkTest, ReadsAVoltage)
 {
-    sim().setHandler('S', 0xC8, [](const vucansim::Frame& request) -> std::optional<vucansim::Frame> {
+    sim().setHandler('S', kLinkVoltage, [](const vucansim::Frame& request) -> std::optional<vucansim::Frame> {
         if (request.payload == Bytes{0x07})
-            return vucansim::Simulator::reply(0xC8, {0x34, 0x12});
+            return vucansim::Simulator::reply(kLinkVoltage, {0x34, 0x12});
         return vucansim::Simulator::errorReply(1);
     });
     EXPECT_EQ(link.readVoltage(0x107), 0x1234u);
@@ -485,10 +492,10 @@ TEST_F(LinkTest, PayloadBeyondTheLengthByteIsRefusedBeforeSending)
 
 TEST_F(LinkTest, BootloaderCommandExpectsItsOwnTypeBack)
 {
-    sim().setHandler('T', 0x09, [](const vucansim::Frame&) -> std::optional<vucansim::Frame> {
-        return vucansim::Simulator::reply(0x09, {0x04});
+    sim().setHandler('T', kBootStatus, [](const vucansim::Frame&) -> std::optional<vucansim::Frame> {
+        return vucansim::Simulator::reply(kBootStatus, {0x04});
     });
-    const Response reply = link.transact(Command(0x09, nullptr, 0, 'T'));
+    const Response reply = link.transact(Command(kBootStatus, nullptr, 0, 'T'));
     EXPECT_EQ(reply.code, 0x09);
     EXPECT_EQ(reply.at(0), 0x04);
     EXPECT_EQ(hostFrameBytes().back(), (Bytes{0x54, 0x04, 0x09, 0x59}));
@@ -496,8 +503,8 @@ TEST_F(LinkTest, BootloaderCommandExpectsItsOwnTypeBack)
 
 TEST_F(LinkTest, KLineDiagnosisLogsOnlyWithFrameLogging)
 {
-    sim().setHandler('S', 0x82, [](const vucansim::Frame&) -> std::optional<vucansim::Frame> {
-        return vucansim::Simulator::reply(0x82, {0x00, 0x03});
+    sim().setHandler('S', kDiagnoseKLine, [](const vucansim::Frame&) -> std::optional<vucansim::Frame> {
+        return vucansim::Simulator::reply(kDiagnoseKLine, {0x00, 0x03});
     });
     {
         CapturingLog log;
@@ -514,8 +521,8 @@ TEST_F(LinkTest, KLineDiagnosisLogsOnlyWithFrameLogging)
         link.diagnoseKLine();
         EXPECT_EQ(log.texts().back(), "K-line 1:0 2:3");
     }
-    sim().setHandler('S', 0x82, [](const vucansim::Frame&) -> std::optional<vucansim::Frame> {
-        return vucansim::Simulator::reply(0x82, {0x00, 0x03, 0x00});
+    sim().setHandler('S', kDiagnoseKLine, [](const vucansim::Frame&) -> std::optional<vucansim::Frame> {
+        return vucansim::Simulator::reply(kDiagnoseKLine, {0x00, 0x03, 0x00});
     });
     const auto e = testsupport::failure<zelutil::IOException>([&] { link.diagnoseKLine(); });
     ASSERT_TRUE(e);
@@ -526,7 +533,7 @@ TEST(LinkWithoutPort, ReportsPortNotInitializedBothWays)
 {
     StubLink link;
     const auto unsent = testsupport::failure<zelutil::IOException>(
-        [&] { link.sendCommand(Command(0x02, nullptr, 0, 'S')); });
+        [&] { link.sendCommand(Command(kVersion, nullptr, 0, 'S')); });
     ASSERT_TRUE(unsent);
     EXPECT_STREQ(unsent->what(), "Port not initialized");
     EXPECT_EQ(unsent->getCode(), -1);
@@ -541,7 +548,8 @@ TEST(LinkOnScriptedPort, ShortWriteIsAWriteError)
     port.writeResult = 3;
     StubLink link;
     link.setPort(&port);
-    const auto e = testsupport::failure<zelutil::IOException>([&] { link.transact(Command(0x02, nullptr, 0, 'S')); });
+    const auto e =
+        testsupport::failure<zelutil::IOException>([&] { link.transact(Command(kVersion, nullptr, 0, 'S')); });
     ASSERT_TRUE(e);
     EXPECT_STREQ(e->what(), "Write error");
     EXPECT_EQ(port.reads, 0);
@@ -585,7 +593,7 @@ TEST(LinkOnScriptedPort, DatagramPortDoesNotResendOtherLinkFailures)
     StubLink link;
     link.setPort(&port);
     port.replyAfterWrite[1] = {0x4D, 0x05, 0x02, 0x01, 0x00}; // bad checksum
-    EXPECT_THROW(link.transact(Command(0x02, nullptr, 0, 'S')), zelutil::IOException);
+    EXPECT_THROW(link.transact(Command(kVersion, nullptr, 0, 'S')), zelutil::IOException);
     EXPECT_EQ(port.writes.size(), 1u);
     EXPECT_EQ(link.getTimeoutCnt(), 0);
 }

@@ -1,6 +1,7 @@
 // Which failure texts of the HID port and the link go through the message catalog and which are used as written:
 // a catalog that "translates" every one of them shows the difference.
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/MemoryCatalog.h"
 #include "util/IOException.h"
@@ -10,6 +11,8 @@
 using namespace linktest;
 
 namespace {
+
+using qorcode::cmd::kVersion;
 
 const char* const kTexts[] = {
     // looked up
@@ -51,7 +54,7 @@ TEST_F(LinkTranslationTest, FailureTextsOfPortAndLink)
 {
     CapturingLog log;
     uint8_t version[3];
-    const qorcode::Command versionCommand(0x02, nullptr, 0, 'S');
+    const qorcode::Command versionCommand(kVersion, nullptr, 0, 'S');
     const struct {
         const char* name;
         std::function<void()> action;
@@ -68,7 +71,7 @@ TEST_F(LinkTranslationTest, FailureTextsOfPortAndLink)
          [&] {
              openWithLink();
              vucansim::Match match;
-             match.code = 0x02;
+             match.code = kVersion;
              vucansim::ReplyFault silent;
              silent.silent = true;
              sim().injectReply(match, silent);
@@ -78,16 +81,16 @@ TEST_F(LinkTranslationTest, FailureTextsOfPortAndLink)
         {"unexpected reply",
          [&] {
              openWithLink();
-             sim().setHandler('S', 0x02, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x03); });
+             sim().setHandler('S', kVersion, [](const vucansim::Frame&) { return vucansim::Simulator::reply(0x03); });
              link.getVersion(version);
          },
          "DE:Invalid response received from interface"},
         {"bad checksum",
          [&] {
              openWithLink();
-             sim().setHandler('S', 0x02, nullptr);
+             sim().setHandler('S', kVersion, nullptr);
              vucansim::Match match;
-             match.code = 0x02;
+             match.code = kVersion;
              vucansim::ReplyFault fault;
              fault.checksumXor = 0x10;
              sim().injectReply(match, fault);
@@ -98,7 +101,7 @@ TEST_F(LinkTranslationTest, FailureTextsOfPortAndLink)
          [&] {
              openWithLink();
              vucansim::Match match;
-             match.code = 0x02;
+             match.code = kVersion;
              vucansim::ReplyFault fault;
              fault.raw = Bytes{0x01, 0x02, 0x03};
              sim().injectReply(match, fault);

@@ -26,23 +26,8 @@ protected:
     }
     wxSlider* TailSlider() { return panel->GetTailRow().slider; }
     wxSlider* BrakeSlider() { return panel->GetBrakeRow().slider; }
-    bool ModesOffered()
-    {
-        bool offered = panel->GetModes().ModesEnabled();
-        for (int mode = 1; mode < kBrakeModes; ++mode)
-            EXPECT_EQ(panel->GetModes().Button(mode)->IsEnabled(), offered) << "mode " << mode;
-        return offered;
-    }
-    int SelectedMode()
-    {
-        int selected = -1;
-        for (int mode = 0; mode < kBrakeModes; ++mode)
-            if (panel->GetModes().Button(mode)->GetValue()) {
-                EXPECT_EQ(selected, -1) << "two modes selected";
-                selected = mode;
-            }
-        return selected;
-    }
+    bool ModesOffered() { return PanelTest::ModesOffered(panel->GetModes()); }
+    int SelectedMode() { return PanelTest::SelectedMode(panel->GetModes()); }
     std::string Hint() { return panel->GetHint()->IsShown() ? panel->GetHint()->GetLabel().utf8_string() : ""; }
 
     BrakePanel* panel = nullptr;
@@ -69,17 +54,10 @@ TEST_P(BrakeSliderTest, KeepsBrakeAtOrAboveRearAndGreysEqualLevels)
     Show(c.tail, c.brake, BRAKE_FLASH_CALIFORNIA);
     Slide(c.moveTail ? TailSlider() : BrakeSlider(), c.position);
     ApplyPosted();
-    EXPECT_EQ(Config().GetTailBrightness(), static_cast<unsigned>(c.tailAfter));
-    EXPECT_EQ(Config().GetBrakeBrightness(), static_cast<unsigned>(c.brakeAfter));
-    EXPECT_EQ(TailSlider()->GetValue() * 10, c.tailAfter);
-    EXPECT_EQ(BrakeSlider()->GetValue() * 10, c.brakeAfter);
-    EXPECT_EQ(Stored(33).d, c.tailAfter | c.tailAfter << 8);
-    EXPECT_EQ(Stored(35).d, c.brakeAfter | c.brakeAfter << 8);
+    ExpectBrakeLevels(panel->GetTailRow(), panel->GetBrakeRow(), c.tailAfter, c.brakeAfter);
     EXPECT_EQ(ModesOffered(), c.offered);
     EXPECT_EQ(static_cast<int>(Config().GetBrakeFlashingMode()), c.storedMode);
     EXPECT_EQ(Hint(), c.hint);
-    EXPECT_EQ(panel->GetTailRow().value->GetLabel(), wxString::Format("%d %%", c.tailAfter));
-    EXPECT_EQ(panel->GetBrakeRow().value->GetLabel(), wxString::Format("%d %%", c.brakeAfter));
 }
 
 INSTANTIATE_TEST_SUITE_P(

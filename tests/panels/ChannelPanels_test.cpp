@@ -3,6 +3,7 @@
 #include "tests/panels/PanelFixture.h"
 
 #include "app/wxCustomMenuButton.h"
+#include "link/CommandCodes.h"
 #include "tests/sim/controller/Controller.h"
 #include "util/IOException.h"
 
@@ -13,6 +14,9 @@ namespace paneltest {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+using qorcode::cmd::kFuseParameters;
+using qorcode::cmd::kResetFuses;
 
 // The panels in the scrolled list, in list order.
 std::vector<PanelBase*> ListedPanels(VandorFrame* frame)
@@ -112,7 +116,7 @@ TEST_F(PanelTest, AFuseReadThatFailsLogsAndLabelsTheFallback)
     ConnectWithAssignment(0);
     ClearRecords();
     // Both tries of channel 0's read get the error reply; the other channels answer.
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(0xA8, 5, 1, 2));
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kFuseParameters, 5, 1, 2));
     frame->BuildChannelPanels();
     EXPECT_EQ(frame->GetAuxLightsPanel()->GetFuseLabel(), "Fuse: 2 Amps");
     EXPECT_EQ(frame->GetBrakePanel()->GetFuseLabel(), "Fuse: 10 Amps");
@@ -150,18 +154,18 @@ TEST_F(PanelTest, SevenAndAHalfAmpsOnTheLightsWritesBothChannelsFrameByFrame)
 TEST_F(PanelTest, RolesWithoutChannelsAndAnUnconnectedWindowWriteNothing)
 {
     ConnectWithAssignment(0);
-    const unsigned before = Requests(0xA0);
+    const unsigned before = Requests(kResetFuses);
     frame->SetChannelFuse(VandorFrame::ID_HORNPANEL, 10);            // no horn under assignment 0
     frame->SetChannelFuse(VandorFrame::ID_VESTORAUXLIGHTS1PANEL, 10); // reseller role, standard product
     frame->SetChannelFuse(VandorFrame::ID_BRAKEPANEL, 0);            // no rating
-    EXPECT_EQ(Requests(0xA0), before);
+    EXPECT_EQ(Requests(kResetFuses), before);
 
     vucansim::Simulator::instance().unplug();
     Ticks(4);
     ASSERT_FALSE(frame->IsConnected());
     ClearRecords();
     frame->SetChannelFuse(VandorFrame::ID_BRAKEPANEL, 4);
-    EXPECT_EQ(Requests(0xA0), before);
+    EXPECT_EQ(Requests(kResetFuses), before);
     EXPECT_TRUE(Boxes().empty());
 }
 
@@ -301,7 +305,7 @@ TEST_F(PanelTest, ARefusedDefaultRatingStopsTheRestAndKeepsTheLabels)
     ConnectWithAssignment(0);
     ClearRecords();
     // Channel 1's reset is refused, first try and resend: channels 2 and 3 are not written.
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(0xA0, 5, 2, 2));
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kResetFuses, 5, 2, 2));
     EXPECT_THROW(frame->ApplyDefaultFuses(), zelutil::IOException);
     const auto state = vucansim::Controller::instance().state();
     EXPECT_EQ(state.fuses[0].ratingMa, 5000u);
@@ -314,18 +318,23 @@ TEST_F(PanelTest, ARefusedDefaultRatingStopsTheRestAndKeepsTheLabels)
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
-TEST_F(PanelTest, AResellerProductGetsItsLookAndDefaultsButNoStandardPanels)
+TEST_F(PanelTest, AResellerProductGetsItsLookAndDefaultsAndItsOwnPanels)
 {
     UseProduct(4);
     Connect();
-    EXPECT_TRUE(ListedPanels(frame).empty());
+    // The reseller's own four panels, none of the standard ones.
+    std::vector<long> roles;
+    for (PanelBase* panel : ListedPanels(frame))
+        roles.push_back(panel ? panel->GetRoleId() : 0);
+    EXPECT_EQ(roles, (std::vector<long>{VandorFrame::ID_VESTORAUXLIGHTS1PANEL, VandorFrame::ID_VESTORAUXLIGHTS2PANEL,
+                                        VandorFrame::ID_VESTORHORNPANEL, VandorFrame::ID_VESTORBRAKEPANEL}));
     EXPECT_TRUE(frame->GetResellerHeader()->IsShown());
     EXPECT_FALSE(frame->GetStandardHeader()->IsShown());
     EXPECT_EQ(frame->GetPopupMenu().FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
     // The standard roles have no channels on a reseller product.
-    const unsigned before = Requests(0xA0);
+    const unsigned before = Requests(kResetFuses);
     frame->SetChannelFuse(VandorFrame::ID_AUXLIGHTSPANEL, 10);
-    EXPECT_EQ(Requests(0xA0), before);
+    EXPECT_EQ(Requests(kResetFuses), before);
 
     MarkFrames();
     frame->ApplyDefaultFuses();

@@ -3,6 +3,7 @@
 #include "tests/panels/PanelFixture.h"
 
 #include "app/wxCustomMenuButton.h"
+#include "link/CommandCodes.h"
 #include "tests/sim/controller/Controller.h"
 
 #include <dlfcn.h>
@@ -11,6 +12,9 @@
 
 namespace paneltest {
 namespace {
+
+using qorcode::cmd::kResetFuses;
+using qorcode::cmd::kSetFuseLower;
 
 std::vector<std::string> ItemTexts(wxMenu& menu)
 {
@@ -67,10 +71,10 @@ TEST_F(PanelTest, AChoiceWithoutAControllerOnlyChangesTheLabel)
     vucansim::Simulator::instance().unplug();
     Ticks(4);
     ASSERT_FALSE(frame->IsConnected());
-    const unsigned before = Requests(0xA0);
+    const unsigned before = Requests(kResetFuses);
     ChooseMenuItem(frame->GetAccessoryPanel(), PanelBase::ID_FUSE[2]);
     EXPECT_EQ(frame->GetAccessoryPanel()->GetFuseLabel(), "Fuse: 3 Amps");
-    EXPECT_EQ(Requests(0xA0), before);
+    EXPECT_EQ(Requests(kResetFuses), before);
 }
 
 TEST_F(PanelTest, ARefusedFuseWritePutsThePreviousLabelBackAndSaysSo)
@@ -81,7 +85,7 @@ TEST_F(PanelTest, ARefusedFuseWritePutsThePreviousLabelBackAndSaysSo)
     ASSERT_EQ(brake->GetFuseLabel(), "Fuse: 3 Amps");
     ClearRecords();
     // The lower threshold is refused on the first try and on the resend.
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(0xA2, 5, 1, 2));
+    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kSetFuseLower, 5, 1, 2));
     ChooseMenuItem(brake, PanelBase::ID_FUSE[0]);
 
     EXPECT_EQ(brake->GetFuseLabel(), "Fuse: 3 Amps");

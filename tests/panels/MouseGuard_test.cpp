@@ -60,16 +60,36 @@ TEST_F(MouseGuardTest, ARealClickOnAToggleGetsThrough)
         clicked = true;
         wxTheApp->CallAfter([&] { loop.Exit(); });
     });
+    // Click only once the pointer is seen over the toggle: on a busy machine the window may not be mapped or
+    // placed yet when the loop starts, and a click sent then lands elsewhere.
+    bool entered = false;
+    toggle->Bind(wxEVT_ENTER_WINDOW, [&](wxMouseEvent& event) {
+        event.Skip();
+        if (entered)
+            return;
+        entered = true;
+        wxTheApp->CallAfter([&] {
+            x.LeftButton(true);
+            x.LeftButton(false);
+        });
+    });
     wxTimer guard;
     guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.Exit(); });
     guard.StartOnce(20000);
-    wxTheApp->CallAfter([&] {
+    // Moves the pointer off and onto the toggle until it gets there.
+    wxTimer approach;
+    approach.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (entered) {
+            approach.Stop();
+            return;
+        }
         const wxPoint centre = toggle->GetScreenRect().GetPosition() + toggle->GetSize() / 2;
+        x.MoveTo(0, 0);
         x.MoveTo(centre.x, centre.y);
-        x.LeftButton(true);
-        x.LeftButton(false);
     });
+    approach.Start(100);
     loop.Run();
+    ASSERT_TRUE(entered) << "the pointer never got over the toggle";
     ASSERT_TRUE(clicked) << "the click did not arrive";
     EXPECT_TRUE(toggle->GetValue());
     EXPECT_TRUE(Config().GetOffWithTurnSignal(0));

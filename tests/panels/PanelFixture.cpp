@@ -2,11 +2,14 @@
 #include "tests/panels/PanelFixture.h"
 
 #include "app/wxCustomMenuButton.h"
+#include "link/CommandCodes.h"
 #include "platform/ImageLoader.h"
 #include "tests/sim/controller/Controller.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
+
+using qorcode::cmd::kSetFilters;
 
 namespace paneltest {
 
@@ -98,15 +101,46 @@ void PanelTest::MarkFrames()
 
 unsigned PanelTest::ApplyPosted()
 {
-    const unsigned before = Requests(0x4C);
+    const unsigned before = Requests(kSetFilters);
     if (wxTheApp->HasPendingEvents())
         wxTheApp->ProcessPendingEvents();
-    return Requests(0x4C) - before;
+    return Requests(kSetFilters) - before;
 }
 
 Filter PanelTest::Stored(unsigned filter)
 {
     return vucansim::Controller::instance().state().filters.at(filter);
+}
+
+void PanelTest::ExpectBrakeLevels(LevelRow& tail, LevelRow& brake, int tailPercent, int brakePercent)
+{
+    EXPECT_EQ(Config().GetTailBrightness(), static_cast<unsigned>(tailPercent));
+    EXPECT_EQ(Config().GetBrakeBrightness(), static_cast<unsigned>(brakePercent));
+    EXPECT_EQ(tail.slider->GetValue() * 10, tailPercent);
+    EXPECT_EQ(brake.slider->GetValue() * 10, brakePercent);
+    EXPECT_EQ(Stored(33).d, tailPercent | tailPercent << 8);
+    EXPECT_EQ(Stored(35).d, brakePercent | brakePercent << 8);
+    EXPECT_EQ(tail.value->GetLabel(), wxString::Format("%d %%", tailPercent));
+    EXPECT_EQ(brake.value->GetLabel(), wxString::Format("%d %%", brakePercent));
+}
+
+bool PanelTest::ModesOffered(BrakeModes& modes)
+{
+    const bool offered = modes.ModesEnabled();
+    for (int mode = 1; mode < kBrakeModes; ++mode)
+        EXPECT_EQ(modes.Button(mode)->IsEnabled(), offered) << "mode " << mode;
+    return offered;
+}
+
+int PanelTest::SelectedMode(BrakeModes& modes)
+{
+    int selected = -1;
+    for (int mode = 0; mode < kBrakeModes; ++mode)
+        if (modes.Button(mode)->GetValue()) {
+            EXPECT_EQ(selected, -1) << "two modes selected";
+            selected = mode;
+        }
+    return selected;
 }
 
 bool PanelTest::ShowsImage(wxStaticBitmap* bitmap, const char* name)

@@ -49,6 +49,12 @@ protected:
     unsigned ApplyPosted();
     /// The controller's stored filter.
     static Filter Stored(unsigned filter);
+    /// Checks rear and brake percent in the model, on the sliders and labels, and in filters 33 and 35 (D).
+    void ExpectBrakeLevels(LevelRow& tail, LevelRow& brake, int tailPercent, int brakePercent);
+    /// Whether modes 1 to 4 are offered; fails the test where a button's state disagrees.
+    static bool ModesOffered(BrakeModes& modes);
+    /// The one selected mode, -1 for none; fails the test when two are selected.
+    static int SelectedMode(BrakeModes& modes);
     /// Whether a static bitmap shows the built-in image called name.
     static bool ShowsImage(wxStaticBitmap* bitmap, const char* name);
 

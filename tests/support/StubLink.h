@@ -1,5 +1,6 @@
 #pragma once
 // A concrete link for tests and benchmarks of what the link base class does on its own.
+#include "link/CommandCodes.h"
 #include "link/LinkProtocol.h"
 
 #include <vector>
@@ -25,8 +26,8 @@ public:
     qorcode::Response getSerialNumber(wxString&) override { return qorcode::Response(); }
     void reserved10() override {}
     bool reserved12() override { return true; }
-    bool isErrorResponse(const qorcode::Response& r) const override { return r.code == 0xFF; }
-    bool isAckResponse(const qorcode::Response& r) const override { return r.code == 0xFE; }
+    bool isErrorResponse(const qorcode::Response& r) const override { return r.code == qorcode::cmd::kErrorReply; }
+    bool isAckResponse(const qorcode::Response& r) const override { return r.code == qorcode::cmd::kAckReply; }
     qorcode::Response sendDiagBusData(const unsigned char*, size_t) override { return {}; }
     qorcode::Response diagBusCommand33(uint32_t, uint8_t, uint8_t, uint8_t) override { return {}; }
     qorcode::Response diagBusCommand32(wxString&, uint8_t) override { return {}; }

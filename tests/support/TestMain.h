@@ -10,6 +10,14 @@
 
 namespace testsupport {
 
+/// An assertion handler for the toolkit: a failed assertion fails the current test instead of showing a dialog.
+inline void failOnToolkitAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                                const wxString& msg)
+{
+    ADD_FAILURE_AT(file.ToStdString().c_str(), line)
+        << "toolkit assertion in " << func.ToStdString() << ": " << cond.ToStdString() << " " << msg.ToStdString();
+}
+
 /// What a program whose tests open windows does around them.
 struct GuiTestSetup {
     /// The application object; none: the one that wxIMPLEMENT_APP_NO_MAIN names.

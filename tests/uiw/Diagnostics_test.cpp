@@ -2,6 +2,7 @@
 #include "app/Diagnostics.h"
 #include "app/VandorFrame.h"
 #include "link/CLinkException.h"
+#include "link/CommandCodes.h"
 #include "platform/Catalogs.h"
 #include "tests/sim/controller/CommandInjection.h"
 #include "tests/support/Failures.h"
@@ -24,11 +25,11 @@ using vucansim::CommandInjection;
 
 namespace {
 
-constexpr uint8_t kAdc = 0x12;
-constexpr uint8_t kTemperature = 0x1E;
-constexpr uint8_t kAverage = 0xA4;
-constexpr uint8_t kFuseState = 0xA5;
-constexpr uint8_t kPeak = 0xA6;
+using qorcode::cmd::kReadVoltage;
+using qorcode::cmd::kTemperature;
+using qorcode::cmd::kFuseAverage;
+using qorcode::cmd::kFuseState;
+using qorcode::cmd::kFusePeak;
 
 // Designer names of the texts that a refresh writes.
 const char* const kAverageNames[4] = {"ID_STATICTEXT13", "ID_STATICTEXT5", "ID_STATICTEXT15", "ID_STATICTEXT17"};
@@ -188,8 +189,8 @@ TEST_F(DiagnosticsTest, HiddenRefreshReadsOnlyVoltagesAndFuseStates)
         EXPECT_EQ(states[ch], dialog->GetFuseState(ch)) << "channel " << ch;
 
     const std::vector<std::pair<uint8_t, Bytes>> expected = {
-        {kAdc, {4}}, {kAdc, {0}}, {kAdc, {7}}, {kFuseState, {0}}, {kFuseState, {1}}, {kFuseState, {2}},
-        {kFuseState, {3}},
+        {kReadVoltage, {4}}, {kReadVoltage, {0}}, {kReadVoltage, {7}}, {kFuseState, {0}},
+        {kFuseState, {1}},   {kFuseState, {2}},   {kFuseState, {3}},
     };
     EXPECT_EQ(expected, sequence());
     // Hidden, the texts are not touched.
@@ -216,9 +217,10 @@ TEST_F(DiagnosticsTest, ShownRefreshFillsEveryText)
     EXPECT_EQ("3.30", dialog->Text(kHornValue));
 
     // 3 voltages, 4 fuse states, 4 averages, 4 peaks and the temperature, in that order.
-    const std::vector<uint8_t> expected = {kAdc,     kAdc,     kAdc,  kFuseState, kFuseState, kFuseState,
-                                           kFuseState, kAverage, kAverage, kAverage, kAverage,   kPeak,
-                                           kPeak,    kPeak,    kPeak, kTemperature};
+    const std::vector<uint8_t> expected = {kReadVoltage, kReadVoltage, kReadVoltage, kFuseState,   kFuseState,
+                                           kFuseState,   kFuseState,   kFuseAverage, kFuseAverage, kFuseAverage,
+                                           kFuseAverage, kFusePeak,    kFusePeak,    kFusePeak,    kFusePeak,
+                                           kTemperature};
     EXPECT_EQ(expected, codes());
 }
 
@@ -427,14 +429,15 @@ TEST_P(DiagnosticsFailureTest, FailingReadEndsTheRefreshWhereTheDialogSays)
 }
 
 const FailureCase kFailures[] = {
-    {"CanbusVoltage", kAdc, 1, "Error: Reading CANBUS voltage failed", false, false, false, false, {1, 1, 1, 1}},
-    {"BatteryVoltage", kAdc, 2, "Reading VBAT voltage failed", true, false, false, false, {1, 1, 1, 1}},
-    {"HornVoltage", kAdc, 3, "Reading Horn Input voltage failed", true, true, false, false, {1, 1, 1, 1}},
+    {"CanbusVoltage", kReadVoltage, 1, "Error: Reading CANBUS voltage failed", false, false, false, false,
+     {1, 1, 1, 1}},
+    {"BatteryVoltage", kReadVoltage, 2, "Reading VBAT voltage failed", true, false, false, false, {1, 1, 1, 1}},
+    {"HornVoltage", kReadVoltage, 3, "Reading Horn Input voltage failed", true, true, false, false, {1, 1, 1, 1}},
     {"ThirdFuseState", kFuseState, 3, "Error: Reading fuse states failed", true, true, false, false, {0, 0, 1, 1}},
-    {"AverageCurrent", kAverage, 2, "", true, true, true, true, {0, 0, 0, 0}},
-    {"PeakChannel0", kPeak, 1, "Reading channel 0 peak current failed", true, true, false, false, {0, 0, 0, 0}},
-    {"PeakChannel1", kPeak, 2, "Reading channel 1 peak current failed", true, true, false, false, {0, 0, 0, 0}},
-    {"PeakChannel3", kPeak, 4, "Reading channel 3 peak current failed", true, true, false, false, {0, 0, 0, 0}},
+    {"AverageCurrent", kFuseAverage, 2, "", true, true, true, true, {0, 0, 0, 0}},
+    {"PeakChannel0", kFusePeak, 1, "Reading channel 0 peak current failed", true, true, false, false, {0, 0, 0, 0}},
+    {"PeakChannel1", kFusePeak, 2, "Reading channel 1 peak current failed", true, true, false, false, {0, 0, 0, 0}},
+    {"PeakChannel3", kFusePeak, 4, "Reading channel 3 peak current failed", true, true, false, false, {0, 0, 0, 0}},
     {"Temperature", kTemperature, 1, "Reading temperature failed", true, true, false, false, {0, 0, 0, 0}},
 };
 
@@ -444,7 +447,7 @@ TEST_F(DiagnosticsTest, UnreadableAverageShowsNotAvailableAndTheRestGoesOn)
 {
     setTypicalReadings();
     dialog->Show();
-    controller().inject(CommandInjection::errorReply(kAverage, 1, 2));
+    controller().inject(CommandInjection::errorReply(kFuseAverage, 1, 2));
     dialog->RefreshMeasurements();
     EXPECT_EQ("Average:  1.25 A", dialog->Text(kAverageNames[0]));
     EXPECT_EQ("N/A", dialog->Text(kAverageNames[1]));

@@ -1,4 +1,5 @@
 #include "tests/support/MemoryCatalog.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/util/TinyHttpServer.h"
 #include "util/CCURLHelper.h"
 #include "util/Exception.h"
@@ -18,28 +19,13 @@ class ProxyEnvironment {
 public:
     ProxyEnvironment()
     {
-        for (const char* name : names) {
-            const char* value = std::getenv(name);
-            saved.emplace_back(value ? value : "");
-            present.push_back(value != nullptr);
-            unsetenv(name);
-        }
+        environment.unset("http_proxy");
+        environment.unset("HTTP_PROXY");
     }
-    ~ProxyEnvironment()
-    {
-        for (size_t i = 0; i < 2; ++i) {
-            if (present[i])
-                setenv(names[i], saved[i].c_str(), 1);
-            else
-                unsetenv(names[i]);
-        }
-    }
-    void set(const std::string& value) { setenv("http_proxy", value.c_str(), 1); }
+    void set(const std::string& value) { environment.set("http_proxy", value); }
 
 private:
-    const char* names[2] = {"http_proxy", "HTTP_PROXY"};
-    std::vector<std::string> saved;
-    std::vector<bool> present;
+    testsupport::ScopedEnvironment environment;
 };
 
 class RecordingNotifier : public MProgressNotifier {
@@ -232,9 +218,14 @@ TEST(CCURLHelperCallbackTest, HeaderLineRules)
     feed(helper, "\r\n");
     feed(helper, "Name  :value\r\n");
     feed(helper, "Colon:\r\n");
+    feed(helper, "fn:image.bin\r\n");
+    feed(helper, "Tabbed:\t \tvalue\r\n");
     feed(helper, "Bad: \xC3\x28\r\n"); // not UTF-8: ignored as a whole
-    EXPECT_EQ(2u, helper.getResponseHeaders().size());
-    EXPECT_EQ("alue", helper.getResponseHeader("Name")); // the character after the colon is always skipped
+    EXPECT_EQ(4u, helper.getResponseHeaders().size());
+    // The value begins after the colon and any blanks; none of its own characters is lost.
+    EXPECT_EQ("value", helper.getResponseHeader("Name"));
+    EXPECT_EQ("image.bin", helper.getResponseHeader("fn"));
+    EXPECT_EQ("value", helper.getResponseHeader("Tabbed"));
     EXPECT_EQ("", helper.getResponseHeader("Colon"));
     EXPECT_FALSE(helper.hasResponseHeader("Bad"));
 }
@@ -328,27 +319,12 @@ TEST(CCURLHelperErrorTest, ErrorTextsAndResponseCodeWithoutHandle)
     EXPECT_EQ("a%20b%26c%C3%A9", helper.escape(wxString::FromUTF8("a b&c\xC3\xA9")));
 }
 
+#include "tests/support/TestCertificates.h"
+
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 namespace {
-
-// A minimal self-signed certificate, enough to be told apart in a trust store.
-X509* makeCertificate()
-{
-    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
-    X509* certificate = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 4711);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
-    X509_NAME_add_entry_by_txt(X509_get_subject_name(certificate), "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("vucan test ca"), -1, -1, 0);
-    X509_set_issuer_name(certificate, X509_get_subject_name(certificate));
-    X509_set_pubkey(certificate, key);
-    X509_sign(certificate, key, EVP_sha256());
-    EVP_PKEY_free(key);
-    return certificate;
-}
 
 bool storeHolds(SSL_CTX* context, X509* certificate)
 {
@@ -365,7 +341,9 @@ bool storeHolds(SSL_CTX* context, X509* certificate)
 
 TEST(CCURLHelperCallbackTest, TlsContextGetsTheExtraCertificateOnlyWhenSet)
 {
-    X509* certificate = makeCertificate();
+    testsupport::TestCertificate made;
+    testsupport::makeTestCertificate(made, "vucan test ca");
+    X509* certificate = made.certificate;
     ASSERT_NE(nullptr, certificate);
     SSL_CTX* without = SSL_CTX_new(TLS_client_method());
     SSL_CTX* with = SSL_CTX_new(TLS_client_method());
@@ -386,7 +364,6 @@ TEST(CCURLHelperCallbackTest, TlsContextGetsTheExtraCertificateOnlyWhenSet)
 
     SSL_CTX_free(with);
     SSL_CTX_free(without);
-    X509_free(certificate);
 }
 
 #include <wx/socket.h>

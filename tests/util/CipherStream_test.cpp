@@ -1,3 +1,4 @@
+#include "tests/support/Bytes.h"
 #include "tests/util/UtilTestSupport.h"
 #include "util/DecryptInputStream.h"
 #include "util/EncryptOutputStream.h"
@@ -11,14 +12,7 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes fromHex(const std::string& hex)
-{
-    Bytes bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
+using testsupport::fromHex;
 
 Bytes operator+(Bytes a, const Bytes& b)
 {

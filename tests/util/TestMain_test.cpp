@@ -1,14 +1,11 @@
 // Test entry: a console application object so that event handlers get their pending events processed
 // on this thread, and a log target that keeps every record for the tests to inspect.
+#include "tests/support/ConsoleToolkit.h"
 #include "tests/util/UtilTestSupport.h"
-#include "platform/CryptoSetup.h"
 
 #include <chrono>
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <thread>
-#include <wx/app.h>
-#include <wx/init.h>
 
 namespace utiltest {
 
@@ -50,34 +47,24 @@ bool pumpUntil(const std::function<bool()>& done)
 
 namespace {
 
-class TestApp : public wxAppConsole {
+// The toolkit session, and a log target that keeps every record for the tests.
+class WxEnvironment : public testsupport::ConsoleToolkitEnvironment {
 public:
-    bool OnInit() override { return true; }
-};
+    WxEnvironment() : ConsoleToolkitEnvironment("util_tests") {}
 
-class WxEnvironment : public ::testing::Environment {
-public:
     void SetUp() override
     {
-        wxApp::SetInstance(new TestApp);
-        static char name[] = "util_tests";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxAppConsole::GetInstance()->CallOnInit());
+        ConsoleToolkitEnvironment::SetUp();
         delete wxLog::SetActiveTarget(new testsupport::LogRecorder(utiltest::logRecords()));
         wxLog::SetLogLevel(wxLOG_Info);
-        ASSERT_TRUE(platform::initCrypto());
-        ASSERT_EQ(CURLE_OK, curl_global_init(CURL_GLOBAL_DEFAULT));
     }
 
     void TearDown() override
     {
-        curl_global_cleanup();
         // Records the worker left behind go to the tests' target, not to the terminal.
         wxLog::FlushActive();
         delete wxLog::SetActiveTarget(nullptr);
-        wxEntryCleanup();
+        ConsoleToolkitEnvironment::TearDown();
     }
 };
 

@@ -2,6 +2,7 @@
 // What the simulated controller's bootloader remembers, and the faults its XMODEM receiver can play.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vucansim {
@@ -35,6 +36,9 @@ struct BootState {
     Fault fault = Fault::None;
     unsigned faultAfterBlocks = 0;               ///< Cancel and Unplug: blocks acknowledged first
     std::vector<uint8_t> image;                  ///< the last complete image, padding included
+    /// When set, a complete image is new firmware: the application then reports these versions and starts from
+    /// its factory configuration.
+    std::optional<std::array<uint8_t, 10>> versionsAfterImage;
     unsigned imagesTaken = 0;                    ///< complete transfers
 
     /// The state byte that bootloader command 0x09 reports.

@@ -116,6 +116,10 @@ void takeStream(Simulator& sim, XModemReceiver& receiver, std::vector<uint8_t>& 
                 s.boot.image = receiver.image();
                 s.boot.applicationValid = true;
                 ++s.boot.imagesTaken;
+                if (s.boot.versionsAfterImage) {
+                    s.versions = *s.boot.versionsAfterImage;
+                    s.restoreFactoryConfiguration();
+                }
             });
             Bootloader::restart(sim, BootState::Mode::Application);
             return;
@@ -187,7 +191,8 @@ void Bootloader::enter(Simulator& sim, BootState::Mode mode)
 
 const std::vector<std::string>& Bootloader::settingNames()
 {
-    static const std::vector<std::string> names{"VUCAN_SIM_BOOT", "VUCAN_SIM_REBOOT_MS", "VUCAN_SIM_XMODEM_FAULT"};
+    static const std::vector<std::string> names{"VUCAN_SIM_BOOT", "VUCAN_SIM_REBOOT_MS", "VUCAN_SIM_XMODEM_FAULT",
+                                                 "VUCAN_SIM_VERSIONS_AFTER_IMAGE"};
     return names;
 }
 
@@ -207,6 +212,10 @@ bool Bootloader::applySetting(const std::string& name, const std::string& value,
             return false;
         boot.rebootMillis = *ms;
         return true;
+    }
+    if (name == "VUCAN_SIM_VERSIONS_AFTER_IMAGE") {
+        boot.versionsAfterImage = ControllerEnvironment::versions(value);
+        return boot.versionsAfterImage.has_value();
     }
     if (name != "VUCAN_SIM_XMODEM_FAULT")
         return false;

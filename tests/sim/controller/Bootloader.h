@@ -12,6 +12,8 @@
 //                             without one)
 //   VUCAN_SIM_REBOOT_MS       time off the bus after a restart
 //   VUCAN_SIM_XMODEM_FAULT    nak, cancel[@blocks], nostart, noeot or unplug[@blocks] (blocks acknowledged first)
+//   VUCAN_SIM_VERSIONS_AFTER_IMAGE  versions (as VUCAN_SIM_VERSIONS) of the firmware a complete image installs;
+//                             the application then starts from its factory configuration
 
 #include "tests/sim/Frame.h"
 #include "tests/sim/controller/BootState.h"

@@ -45,6 +45,10 @@ const Setting kSettings[] = {
     {"VUCAN_SIM_XMODEM_FAULT", "noeot", [](const ControllerState& s) { return s.boot.fault == BootState::Fault::NoEotAck; }},
     {"VUCAN_SIM_BOOT", "empty",
      [](const ControllerState& s) { return s.boot.mode == BootState::Mode::Bootloader && !s.boot.applicationValid; }},
+    {"VUCAN_SIM_VERSIONS_AFTER_IMAGE", "3 - 0.28 - 0.36 - 0.20",
+     [](const ControllerState& s) {
+         return s.boot.versionsAfterImage == std::array<uint8_t, 10>{0, 36, 0, 3, 0, 28, 0, 0, 20, 0};
+     }},
     {"VUCAN_SIM_FILTERS", "44.a=4, 3.e=0x2,9.d=0x1432,30.c=-21,4.b=3",
      [](const ControllerState& s) {
          return s.filters[44].a == 4 && s.filters[3].e == 2 && s.filters[9].d == 0x1432 && s.filters[30].c == -21 &&
@@ -80,6 +84,7 @@ const std::pair<const char*, const char*> kRejected[] = {
     {"VUCAN_SIM_REBOOT_MS", "-5"},
     {"VUCAN_SIM_XMODEM_FAULT", "nak@2"},
     {"VUCAN_SIM_XMODEM_FAULT", "slow"},
+    {"VUCAN_SIM_VERSIONS_AFTER_IMAGE", "0.36"},
     {"VUCAN_SIM_FILTERS", "64.a=1"},
     {"VUCAN_SIM_FILTERS", "4.f=1"},
     {"VUCAN_SIM_FILTERS", "4a=1"},

@@ -1,0 +1,233 @@
+// One request and reply with the update server over real HTTPS on loopback: what goes out, what comes back, and
+// every way it can fail.
+#include "tests/support/LoopbackListener.h"
+#include "tests/update/UpdateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace updatetest;
+
+namespace {
+
+const char* const contactSentence = "Please try again, and if the problem persists, contact support@vucan.com.";
+
+class RequestTest : public ExchangeTest {};
+
+} // namespace
+
+TEST_F(RequestTest, PostsTheRequestAsTheCallPartOverHttp11)
+{
+    qorcode::pbResponse answer = replyOf(qorcode::pbResponse::OK);
+    answer.set_status_text("ok");
+    server.script({ScriptedReply::message(answer)});
+
+    qorcode::pbRequest question = request(qorcode::pbRequest::CHECK);
+    question.mutable_update_request()->set_serial_number(std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+    question.mutable_update_request()->set_flag_3(false);
+    send(question);
+
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(1u, seen.size());
+    const RecordedRequest& r = seen[0];
+    EXPECT_EQ("POST", r.method);
+    EXPECT_EQ("/vucan/rpvucan", r.path);
+    EXPECT_EQ("HTTP/1.1", r.version);
+    // HTTP/2 is never offered: its lower-case header names would miss the exact-case look-ups.
+    EXPECT_EQ("http/1.1", r.alpn);
+    EXPECT_EQ("vuCANConfigTool", r.header("User-Agent"));
+    EXPECT_EQ(0u, r.header("Content-Type").rfind("multipart/form-data; boundary=", 0)) << r.header("Content-Type");
+    EXPECT_FALSE(r.hasHeader("Expect"));
+    EXPECT_FALSE(r.hasHeader("Cookie"));
+    ASSERT_EQ(std::vector<std::string>{"call"}, r.partNames);
+    EXPECT_EQ(std::string::npos, r.callDisposition.find("filename")) << r.callDisposition;
+    // type CHECK, then update_request { serial_number, flag_3 = false }.
+    EXPECT_EQ(std::string("\x08\x00\x12\x0C\x12\x08\x01\x02\x03\x04\x05\x06\x07\x08\x18\x00", 16), r.call);
+    EXPECT_TRUE(r.decoded);
+
+    EXPECT_EQ("ok", reply.status_text());
+}
+
+TEST_F(RequestTest, RequestWithoutItsTypeIsNotSent)
+{
+    qorcode::pbRequest incomplete;
+    incomplete.mutable_app_info()->set_platform("mac");
+    EXPECT_EQ("Failed to serialize request", failureOf([&] { send(incomplete); }));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(RequestTest, CookieIsTakenFromParsedRepliesOnlyAndSentBackWhole)
+{
+    const std::string cookie = "SESSION=ab12; Path=/vucan; HttpOnly";
+    server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK), cookie),
+                   ScriptedReply::file("pack.bin", "data"),
+                   ScriptedReply::raw(200, {{"Content-Type", "application/octet-stream"}, {"Set-Cookie", "FILE=1"}},
+                                      "x"),
+                   ScriptedReply::message(replyOf(qorcode::pbResponse::OK), "")});
+
+    send(request(qorcode::pbRequest::CHECK));
+    EXPECT_EQ(cookie, CRPCFuture::s_sessionCookie.utf8_string());
+    send(request(qorcode::pbRequest::CONTINUE));
+    send(request(qorcode::pbRequest::DATAPACK_SENT));
+    // A file reply's cookie is ignored; a reply without one keeps the held one.
+    EXPECT_EQ(cookie, CRPCFuture::s_sessionCookie.utf8_string());
+    send(request(qorcode::pbRequest::CONTINUE));
+    EXPECT_EQ(cookie, CRPCFuture::s_sessionCookie.utf8_string());
+
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_EQ(4u, seen.size());
+    EXPECT_FALSE(seen[0].hasHeader("Cookie"));
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_EQ(cookie, seen[i].header("Cookie")) << i;
+
+    // The update job's failure ends the exchange on the tool's side: the next request goes without.
+    CRPCFuture::s_sessionCookie.clear();
+    server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    send(request(qorcode::pbRequest::CHECK));
+    EXPECT_FALSE(server.requests().back().hasHeader("Cookie"));
+}
+
+TEST_F(RequestTest, ProxySettingIsTakenUpAgainOnlyForANewExchange)
+{
+    server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK), "S=1"),
+                   ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    send(request(qorcode::pbRequest::CHECK));
+    // A proxy where nothing listens appears in the system settings meanwhile.
+    environment.set("http_proxy", "http://127.0.0.1:" + std::to_string(testsupport::closedPort()));
+    send(request(qorcode::pbRequest::CONTINUE)); // the held cookie: same address, no proxy
+    EXPECT_EQ(2u, server.requests().size());
+
+    CRPCFuture::s_sessionCookie.clear();
+    EXPECT_EQ("Failed to connect to server: Server is currently unavailable<br>Please check that your internet "
+              "connection is functioning normally and try again.",
+              failureOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+    EXPECT_EQ("ERROR: Connection to server or proxy server failed", log.at(wxLOG_Error).back());
+    EXPECT_EQ(2u, server.requests().size());
+}
+
+TEST_F(RequestTest, CookieIsSharedBetweenJobs)
+{
+    server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK), "S=1"),
+                   ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    send(request(qorcode::pbRequest::CHECK));
+    ExchangeJob other;
+    qorcode::pbResponse otherReply;
+    wxMemoryOutputStream otherBody;
+    other.SendRequest(request(qorcode::pbRequest::FIRMWARE_UPDATE), otherReply, otherBody);
+    EXPECT_EQ("S=1", server.requests().back().header("Cookie"));
+}
+
+TEST_F(RequestTest, FileRepliesAreNeverParsed)
+{
+    // The body would parse as a reply of type ERROR; as a file it is just bytes.
+    const std::string errorBytes("\x08\x01\x22\x01X", 5);
+    server.script({ScriptedReply::file("image.bin", errorBytes)});
+    send(request(qorcode::pbRequest::CONTINUE));
+    EXPECT_FALSE(reply.has_type());
+    ASSERT_EQ(errorBytes.size(), body->GetLength());
+    std::string received(errorBytes.size(), '\0');
+    body->CopyTo(&received[0], received.size());
+    EXPECT_EQ(errorBytes, received);
+    EXPECT_EQ("image.bin", job->m_curl.getResponseHeader("fn"));
+}
+
+TEST_F(RequestTest, FailuresCarryTheUsersText)
+{
+    const std::string unrecognised =
+        std::string("The server returned an unrecognized response.<br>") + contactSentence;
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+        std::string message;
+    };
+    qorcode::pbResponse error = replyOf(qorcode::pbResponse::ERROR);
+    error.set_error_text("Seriennummer unbekannt: 100 % sicher \xC3\xA4");
+    const Case cases[] = {
+        {"status 500", ScriptedReply::raw(500, {}, "oops"),
+         std::string("The server experienced an error while handling the request (500).<br>") + contactSentence},
+        {"redirect", ScriptedReply::raw(302, {{"Location", "https://127.0.0.1/"}}, ""),
+         std::string("The server experienced an error while handling the request (302).<br>") + contactSentence},
+        {"empty body", ScriptedReply::raw(200, {{"Content-Type", "application/x-protobuf"}}, ""), unrecognised},
+        {"html page", ScriptedReply::raw(200, {{"Content-Type", "text/html"}}, "<html>down</html>"), unrecognised},
+        {"parameters after the file type",
+         ScriptedReply::raw(200, {{"Content-Type", "application/octet-stream; charset=binary"}}, "\x01\x02"),
+         unrecognised},
+        {"type out of range", ScriptedReply::raw(200, {}, std::string("\x08\x07", 2)), unrecognised},
+        {"error reply", ScriptedReply::message(error), "Seriennummer unbekannt: 100 % sicher \xC3\xA4"},
+        {"error reply without text", ScriptedReply::message(replyOf(qorcode::pbResponse::ERROR)), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.script({c.reply});
+        EXPECT_EQ(c.message, failureOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
+    }
+    EXPECT_EQ(std::size(cases), server.requests().size());
+}
+
+TEST_F(RequestTest, StatusCreatedIsAcceptedAndErrorReplyStillKeepsItsCookie)
+{
+    server.script({ScriptedReply::raw(201, {{"Content-Type", "application/x-protobuf"}},
+                                      replyOf(qorcode::pbResponse::REPLY_2).SerializeAsString()),
+                   ScriptedReply::message(replyOf(qorcode::pbResponse::ERROR), "E=2")});
+    send(request(qorcode::pbRequest::CHECK));
+    EXPECT_EQ(qorcode::pbResponse::REPLY_2, reply.type());
+    EXPECT_EQ("", failureOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
+    EXPECT_EQ("E=2", CRPCFuture::s_sessionCookie.utf8_string());
+}
+
+TEST_F(RequestTest, ConnectionFailures)
+{
+    const std::string advice = "<br>Please check that your internet connection is functioning normally and try again.";
+
+    job->m_url = "https://127.0.0.1:" + std::to_string(testsupport::closedPort()) + "/vucan/rpvucan";
+    EXPECT_EQ("Failed to connect to server: Server is currently unavailable" + advice,
+              failureOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+    ASSERT_FALSE(log.at(wxLOG_Error).empty());
+    EXPECT_EQ("ERROR: Connection to server failed", log.at(wxLOG_Error).back());
+
+    // The server reads the request and hangs up.
+    job->m_url = server.url();
+    server.script({ScriptedReply::close()});
+    EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_GOT_NOTHING)) + advice,
+              failureOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+}
+
+TEST_F(RequestTest, StalledReplyRunsIntoTheTransferLimit)
+{
+    // The limit is shortened here; the server never answers, so the outcome does not depend on timing.
+    job->m_transferTimeoutMs = 300;
+    server.script({ScriptedReply::stall()});
+    EXPECT_EQ("Failed to connect to server: Connection to server timed out<br>Please check that your internet "
+              "connection is functioning normally and try again.",
+              failureOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+    EXPECT_EQ(1u, server.requests().size());
+}
+
+TEST_F(RequestTest, UntrustedServerIsRefused)
+{
+    // The system store alone does not know the loopback server's CA.
+    environment.set("VUCAN_UPDATE_CA", "");
+    ExchangeJob stranger;
+    qorcode::pbResponse strangerReply;
+    wxMemoryOutputStream strangerBody;
+    server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    const std::string failure =
+        failureOf([&] { stranger.SendRequest(request(qorcode::pbRequest::CHECK), strangerReply, strangerBody); });
+    EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) +
+                  "<br>Please check that your internet connection is functioning normally and try again.",
+              failure);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(RequestTest, AnotherCAsCertificateIsRefusedToo)
+{
+    // A CA of another loopback server: trusted, but it did not sign this server's certificate.
+    LoopbackUpdateServer other;
+    environment.set("VUCAN_UPDATE_CA", other.caFile());
+    ExchangeJob stranger;
+    qorcode::pbResponse strangerReply;
+    wxMemoryOutputStream strangerBody;
+    EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) +
+                  "<br>Please check that your internet connection is functioning normally and try again.",
+              failureOf([&] { stranger.SendRequest(request(qorcode::pbRequest::CHECK), strangerReply, strangerBody); }));
+    EXPECT_TRUE(server.requests().empty());
+}
