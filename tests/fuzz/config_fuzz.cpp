@@ -59,12 +59,13 @@ void hostileController(FuzzedDataProvider& in)
 {
     using vucansim::ControllerState;
     ControllerState state = ControllerState::forProduct(in.ConsumeIntegralInRange<uint32_t>(0, 12));
-    // Every kind of fault code, the list of untriggered filters above all (up to 255 where 64 fit).
+    // Every kind of fault code, the list of untriggered filters above all (up to 250 where 64 fit: with its count
+    // byte, as many as one reply frame holds).
     static const int kFaultCodes[] = {0, 8, 1, 3, 6, 7, 9, -1};
     const int faultCode = kFaultCodes[in.ConsumeIntegralInRange<size_t>(0, 7)];
     state.faultCode = faultCode >= 0 ? static_cast<uint8_t>(faultCode) : in.ConsumeIntegral<uint8_t>();
     if (state.faultCode == 8)
-        state.untriggeredFilters = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 255));
+        state.untriggeredFilters = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 250));
     const int spoiled = in.ConsumeIntegralInRange<int>(0, 8);
     for (int i = 0; i < spoiled; ++i) {
         switch (in.ConsumeIntegralInRange<int>(0, 2)) {
