@@ -211,3 +211,28 @@ TEST_F(LogDecodeTool, WrongArgumentsShowUsage)
 }
 
 } // namespace
+
+TEST_F(LogDecodeTool, BodyDecodesAloneAsInTheWholeFile)
+{
+    std::vector<std::string> lines;
+    const std::string path = makeLog(lines);
+    const RawLog log = RawLog::open(path, VUCAN_TEST_LOG_PRIVATE_KEY);
+    const LogDecoder decoder(VUCAN_TEST_LOG_PRIVATE_KEY);
+    const size_t header = 272;
+
+    // Whole, cut inside a block, and cut after the first record's block.
+    for (size_t keep : {log.bytes.size(), log.bytes.size() - 3, header + 24}) {
+        SCOPED_TRACE(keep);
+        const std::vector<unsigned char> file(log.bytes.begin(), log.bytes.begin() + static_cast<long>(keep));
+        const LogDecoder::Result whole = decoder.decode(file);
+        const LogDecoder::Result body =
+            LogDecoder::decodeBody(log.fileKey.data(), log.iv.data(), file.data() + header, keep - header, header);
+        EXPECT_EQ(body.records, whole.records);
+        EXPECT_EQ(body.incomplete, whole.incomplete);
+        EXPECT_EQ(body.closed, whole.closed);
+        EXPECT_EQ(body.problem, whole.problem);
+        EXPECT_EQ(body.stoppedAt, whole.stoppedAt);
+    }
+    EXPECT_TRUE(decoder.decode(log.bytes).closed);
+    EXPECT_EQ(decoder.decode(log.bytes).records, lines);
+}

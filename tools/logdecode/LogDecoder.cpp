@@ -150,10 +150,21 @@ LogDecoder::Result LogDecoder::decode(const std::vector<unsigned char>& file) co
                                  " bytes instead of " + std::to_string(fileKeyLength));
     }
 
-    // The body as one CBC chain without padding removal: padding follows only the first line.
+    // The key leaves memory however decoding ends.
+    struct Cleanse {
+        unsigned char* bytes;
+        size_t length;
+        ~Cleanse() { OPENSSL_cleanse(bytes, length); }
+    } cleanse{fileKey, sizeof fileKey};
     const unsigned char* iv = file.data() + magicLength + rsaLength;
-    const unsigned char* body = iv + ivLength;
-    const size_t bodyLength = file.size() - headerLength;
+    return decodeBody(fileKey, iv, iv + ivLength, file.size() - headerLength, headerLength);
+}
+
+LogDecoder::Result LogDecoder::decodeBody(const unsigned char* fileKey, const unsigned char* iv,
+                                          const unsigned char* body, size_t bodyLength, size_t headerLength)
+{
+    const size_t fileSize = headerLength + bodyLength;
+    // The body as one CBC chain without padding removal: padding follows only the first line.
     const size_t wholeLength = bodyLength - bodyLength % blockLength;
     std::vector<unsigned char> plain(wholeLength + blockLength);
     int plainLength = 0;
@@ -161,7 +172,6 @@ LogDecoder::Result LogDecoder::decode(const std::vector<unsigned char>& file) co
         platform::initCrypto();
         std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
         const bool started = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_bf_cbc(), nullptr, fileKey, iv) == 1;
-        OPENSSL_cleanse(fileKey, sizeof fileKey);
         if (!started)
             throw std::runtime_error("Blowfish is not available (OpenSSL's legacy provider did not load): " +
                                      openSslError());
@@ -185,7 +195,7 @@ LogDecoder::Result LogDecoder::decode(const std::vector<unsigned char>& file) co
                                      ? "the file ends inside a cipher block (" +
                                            std::to_string(bodyLength % blockLength) + " stray bytes after byte " +
                                            std::to_string(fileOffset(end)) + "): it was cut short"
-                                     : "the file ends at byte " + std::to_string(file.size()) +
+                                     : "the file ends at byte " + std::to_string(fileSize) +
                                            " without the closing line: the run did not end normally, or the file "
                                            "was cut short";
 
@@ -255,7 +265,7 @@ LogDecoder::Result LogDecoder::decode(const std::vector<unsigned char>& file) co
             if (at - zerosFrom < minClosingZeros)
                 return stop(fileOffset(end), "the file is cut short after its closing line");
             result.closed = true;
-            result.stoppedAt = file.size();
+            result.stoppedAt = fileSize;
             return result;
         }
         if (!readLine(at, line, problem))

@@ -33,6 +33,11 @@ public:
     /// Decodes a whole log file.
     Result decode(const std::vector<unsigned char>& file) const;
 
+    /// Decodes the body of a log file whose header gave this 56-byte file key and 8-byte IV; offsets in the
+    /// result count from the start of the file, whose header took headerLength bytes.
+    static Result decodeBody(const unsigned char* fileKey, const unsigned char* iv, const unsigned char* body,
+                             size_t bodyLength, size_t headerLength);
+
     /// Reads a file into memory; throws std::runtime_error when it cannot.
     static std::vector<unsigned char> readFile(const std::string& path);
 
