@@ -1,8 +1,10 @@
+// The watcher thread of the outside control: commands from the control file, the stored table to the state file.
 #include "tests/sim/controller/ExternalControl.h"
 
 #include "tests/sim/Simulator.h"
 #include "tests/sim/controller/Controller.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,20 @@
 namespace vucansim {
 
 namespace {
+
+// The watcher reads the controller, a function-local static that the program's exit destroys: the watcher must be
+// stopped before that, not left running into freed state.
+std::atomic<bool> stopping{false};
+std::thread* watcher = nullptr;
+
+void StopWatcher()
+{
+    stopping = true;
+    if (watcher && watcher->joinable())
+        watcher->join();
+    delete watcher;
+    watcher = nullptr;
+}
 
 std::string StateText(const ControllerState& s)
 {
@@ -31,7 +47,7 @@ std::string StateText(const ControllerState& s)
 void Watch(Simulator* sim, std::string controlPath, std::string statePath)
 {
     std::string written;
-    for (;;) {
+    while (!stopping) {
         if (!controlPath.empty()) {
             std::ifstream control(controlPath);
             std::string command;
@@ -70,7 +86,10 @@ void ExternalControl::startFromEnvironment(Simulator& sim)
     if (started || (!control && !state))
         return;
     started = true;
-    std::thread(Watch, &sim, std::string(control ? control : ""), std::string(state ? state : "")).detach();
+    // Touching the controller first makes it older than the exit hook, whose stop then runs before its destructor.
+    Controller::instance();
+    watcher = new std::thread(Watch, &sim, std::string(control ? control : ""), std::string(state ? state : ""));
+    std::atexit(StopWatcher);
 }
 
 } // namespace vucansim
