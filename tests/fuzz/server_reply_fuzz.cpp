@@ -56,7 +56,9 @@ Verdict expectedVerdict(long status, const wxString& contentType, const std::str
                                           "if the problem persists, contact %s."),
                                         update::ContactAddress()));
     if (model.type() == qorcode::pbResponse::ERROR)
-        return refused(wxString::FromUTF8(model.error_text().data(), model.error_text().size()), true);
+        // The exception's text is a C string: the server's text up to its first NUL.
+        return refused(wxString::FromUTF8(model.error_text().data(), model.error_text().size()).BeforeFirst('\0'),
+                       true);
     return Verdict();
 }
 
