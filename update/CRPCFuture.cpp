@@ -150,7 +150,11 @@ void CRPCFuture::SendRequest(const qorcode::pbRequest& request, qorcode::pbRespo
             -1);
     }
 
-    const long status = m_curl.getResponseCode();
+    AcceptReply(m_curl.getResponseCode(), reply, body);
+}
+
+void CRPCFuture::AcceptReply(long status, qorcode::pbResponse& reply, wxMemoryOutputStream& body)
+{
     if (status != 200 && status != 201)
         throw zelutil::IOException(
             wxString::Format(_("The server experienced an error while handling the request (%ld).<br>Please try "

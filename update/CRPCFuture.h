@@ -47,6 +47,10 @@ public:
     /// Sends `request` and answers the server until a reply brings neither commands nor a file; `reply` keeps
     /// the last parsed reply. Throws zelutil::IOException on failure.
     void RunSession(qorcode::vuCANSecureInterface& device, qorcode::pbRequest& request, qorcode::pbResponse& reply);
+    /// Acts on one parsed reply (headers from the last transfer): relays its commands, writes its file, and sets
+    /// `request` to the next request; false when the exchange ends there. Throws zelutil::IOException.
+    bool AnswerReply(qorcode::vuCANSecureInterface& device, const qorcode::pbResponse& reply,
+                     wxMemoryOutputStream& body, qorcode::pbRequest& request);
     /// Relays one server command to the controller and appends its result (an empty one on a link failure).
     void ExecuteCommand(qorcode::vuCANSecureInterface& device, const qor::pbIFCommand& command,
                         qorcode::pbRequest& request);
@@ -75,6 +79,10 @@ protected:
     /// Writes the body as the named device file, in pieces the controller takes; throws zelutil::IOException.
     void WriteDeviceFile(qorcode::vuCANSecureInterface& device, const wxString& name, wxMemoryOutputStream& body,
                          const wxString& caption);
+
+    /// Checks one received reply (HTTP status, headers from the last transfer) and parses its body into `reply`
+    /// unless it is a file; throws zelutil::IOException with the user's text when it is refused.
+    void AcceptReply(long status, qorcode::pbResponse& reply, wxMemoryOutputStream& body);
 
 private:
     X509* m_extraCA = nullptr; // owned; handed to m_curl

@@ -50,37 +50,41 @@ void CRPCFuture::RunSession(qorcode::vuCANSecureInterface& device, qorcode::pbRe
         reply.Clear();
         wxMemoryOutputStream body;
         SendRequest(request, reply, body);
-
-        request.Clear();
-        request.set_type(qorcode::pbRequest::CONTINUE);
-        for (const qor::pbIFCommand& command : reply.commands())
-            ExecuteCommand(device, command, request);
-
-        if (reply.has_status_text()) {
-            m_statusText = wxString::FromUTF8(reply.status_text().data(), reply.status_text().size());
-            PostProgress(m_statusText, 0, 0);
-        }
-        if (reply.has_pause_ms())
-            pauseMillis(reply.pause_ms());
-
-        const wxString file = m_curl.getResponseHeader("fn");
-        if (file == "image.bin") {
-            if (!SendFirmwareImage(portOf(device), body))
-                throw zelutil::IOException(_("Failed to update firmware"), -1);
-            request.set_type(qorcode::pbRequest::IMAGE_SENT);
-            PostProgress(m_statusText + "<br>" + _("Activating update, do not disconnect the device..."), 0, 0);
-            WaitForReconnect(portOf(device));
-        } else if (file == "pack.bin") {
-            WriteDeviceFile(device, wxString::Format("/%u.bin", 5u), body, _("Writing Datapack..."));
-            request.set_type(qorcode::pbRequest::DATAPACK_SENT);
-        } else if (!file.empty()) {
-            WriteDeviceFile(device, file, body, _("Writing Data..."));
-            request.set_type(qorcode::pbRequest::FILE_SENT);
-        }
-
-        if (file.empty() && reply.commands_size() == 0)
+        if (!AnswerReply(device, reply, body, request))
             return;
     }
+}
+
+bool CRPCFuture::AnswerReply(qorcode::vuCANSecureInterface& device, const qorcode::pbResponse& reply,
+                             wxMemoryOutputStream& body, qorcode::pbRequest& request)
+{
+    request.Clear();
+    request.set_type(qorcode::pbRequest::CONTINUE);
+    for (const qor::pbIFCommand& command : reply.commands())
+        ExecuteCommand(device, command, request);
+
+    if (reply.has_status_text()) {
+        m_statusText = wxString::FromUTF8(reply.status_text().data(), reply.status_text().size());
+        PostProgress(m_statusText, 0, 0);
+    }
+    if (reply.has_pause_ms())
+        pauseMillis(reply.pause_ms());
+
+    const wxString file = m_curl.getResponseHeader("fn");
+    if (file == "image.bin") {
+        if (!SendFirmwareImage(portOf(device), body))
+            throw zelutil::IOException(_("Failed to update firmware"), -1);
+        request.set_type(qorcode::pbRequest::IMAGE_SENT);
+        PostProgress(m_statusText + "<br>" + _("Activating update, do not disconnect the device..."), 0, 0);
+        WaitForReconnect(portOf(device));
+    } else if (file == "pack.bin") {
+        WriteDeviceFile(device, wxString::Format("/%u.bin", 5u), body, _("Writing Datapack..."));
+        request.set_type(qorcode::pbRequest::DATAPACK_SENT);
+    } else if (!file.empty()) {
+        WriteDeviceFile(device, file, body, _("Writing Data..."));
+        request.set_type(qorcode::pbRequest::FILE_SENT);
+    }
+    return !file.empty() || reply.commands_size() != 0;
 }
 
 void CRPCFuture::WriteDeviceFile(qorcode::vuCANSecureInterface& device, const wxString& name,

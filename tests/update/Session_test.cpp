@@ -237,3 +237,17 @@ TEST_F(SessionTest, LongPausesAreSleptInFull)
     run();
     EXPECT_EQ(5000000, now() - before);
 }
+
+TEST_F(SessionTest, OneReplyIsAnsweredOnItsOwnWithTheNextRequestAlone)
+{
+    // The step the exchange takes for each parsed reply, without a transfer: the next request replaces the last.
+    qorcode::pbRequest next = request(qorcode::pbRequest::FIRMWARE_UPDATE);
+    next.set_data_3("last");
+    wxMemoryOutputStream noBody;
+    EXPECT_TRUE(job->AnswerReply(device, withCommands({command(0x53, wire("04"))}), noBody, next));
+    EXPECT_EQ(wire("08 01 22 0F 0A 0D 0A 0B 53 0C 04 11 22 33 44 55 66 77 88"), next.SerializeAsString());
+
+    EXPECT_FALSE(job->AnswerReply(device, replyOf(qorcode::pbResponse::OK), noBody, next));
+    EXPECT_EQ(wire("08 01"), next.SerializeAsString());
+    EXPECT_EQ(1u, sim().hostFrames().size());
+}
