@@ -6,17 +6,14 @@
 #include "app/ProductHeader.h"
 #include "app/StatusBanner.h"
 #include "panels/Advanced.h"
-#include "platform/ImageLoader.h"
 #include "update/ui/CUpdater.h"
 
-#include <wx/button.h>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
-#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 // Made during static initialisation in this order; the order is all that ties an id to its value.
