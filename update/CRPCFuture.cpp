@@ -1,5 +1,6 @@
 // The update jobs' base: HTTP client set-up, progress events and one request to the update server.
 #include "update/CRPCFuture.h"
+#include "update/ServerText.h"
 #include "update/UpdateServer.h"
 #include "util/IOException.h"
 #include "util/SystemUtils.h"
@@ -180,5 +181,5 @@ void CRPCFuture::AcceptReply(long status, qorcode::pbResponse& reply, wxMemoryOu
         s_sessionCookie = cookie;
 
     if (reply.type() == qorcode::pbResponse::ERROR)
-        throw zelutil::IOException(wxString::FromUTF8(reply.error_text().data(), reply.error_text().size()), -1);
+        throw zelutil::IOException(update::ServerText(reply.error_text()), -1);
 }

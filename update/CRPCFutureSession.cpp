@@ -3,6 +3,7 @@
 #include "link/CommandCodes.h"
 #include "link/vuCANSecureInterface.h"
 #include "update/CRPCFuture.h"
+#include "update/ServerText.h"
 #include "update/WaitForReconnect.h"
 #include "util/IOException.h"
 #include "util/SystemUtils.h"
@@ -64,7 +65,7 @@ bool CRPCFuture::AnswerReply(qorcode::vuCANSecureInterface& device, const qorcod
         ExecuteCommand(device, command, request);
 
     if (reply.has_status_text()) {
-        m_statusText = wxString::FromUTF8(reply.status_text().data(), reply.status_text().size());
+        m_statusText = update::ServerText(reply.status_text());
         PostProgress(m_statusText, 0, 0);
     }
     if (reply.has_pause_ms())

@@ -8,6 +8,7 @@
 #include "tests/fuzz/FuzzDevice.h"
 #include "tests/fuzz/QuietLog.h"
 #include "update/CRPCFuture.h"
+#include "update/ServerText.h"
 #include "update/UpdateServer.h"
 #include "util/IOException.h"
 #include "util/Throwable.h"
@@ -57,8 +58,7 @@ Verdict expectedVerdict(long status, const wxString& contentType, const std::str
                                         update::ContactAddress()));
     if (model.type() == qorcode::pbResponse::ERROR)
         // The exception's text is a C string: the server's text up to its first NUL.
-        return refused(wxString::FromUTF8(model.error_text().data(), model.error_text().size()).BeforeFirst('\0'),
-                       true);
+        return refused(update::ServerText(model.error_text()).BeforeFirst('\0'), true);
     return Verdict();
 }
 
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_REQUIRE(more == (!fn.empty() || reply.commands_size() > 0), "the exchange %s after this reply",
                  more ? "goes on" : "ends");
     if (reply.has_status_text())
-        FUZZ_REQUIRE(job.m_statusText == wxString::FromUTF8(reply.status_text().data(), reply.status_text().size()),
+        FUZZ_REQUIRE(job.m_statusText == update::ServerText(reply.status_text()),
                      "status text not taken");
     return 0;
 }

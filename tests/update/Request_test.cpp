@@ -141,6 +141,8 @@ TEST_F(RequestTest, FailuresCarryTheUsersText)
     };
     qorcode::pbResponse error = replyOf(qorcode::pbResponse::ERROR);
     error.set_error_text("Seriennummer unbekannt: 100 % sicher \xC3\xA4");
+    qorcode::pbResponse latin1 = replyOf(qorcode::pbResponse::ERROR);
+    latin1.set_error_text("Seriennummer unbekannt: Gr\xF6\xDF" "e");
     const Case cases[] = {
         {"status 500", ScriptedReply::raw(500, {}, "oops"),
          std::string("The server experienced an error while handling the request (500).<br>") + contactSentence},
@@ -153,6 +155,8 @@ TEST_F(RequestTest, FailuresCarryTheUsersText)
          unrecognised},
         {"type out of range", ScriptedReply::raw(200, {}, std::string("\x08\x07", 2)), unrecognised},
         {"error reply", ScriptedReply::message(error), "Seriennummer unbekannt: 100 % sicher \xC3\xA4"},
+        // A server that writes Latin-1 still gets its words through, not an empty error.
+        {"error reply in Latin-1", ScriptedReply::message(latin1), "Seriennummer unbekannt: Gr\xC3\xB6\xC3\x9F" "e"},
         {"error reply without text", ScriptedReply::message(replyOf(qorcode::pbResponse::ERROR)), ""},
     };
     for (const Case& c : cases) {

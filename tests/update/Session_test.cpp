@@ -157,6 +157,17 @@ TEST_F(SessionTest, StatusTextsAndPauses)
     EXPECT_EQ(250, reply.pause_ms()); // the caller keeps the last reply
 }
 
+TEST_F(SessionTest, AStatusTextInLatin1IsShownNotDropped)
+{
+    qorcode::pbResponse status = replyOf(qorcode::pbResponse::OK);
+    status.set_status_text("Ger\xE4t wird gepr\xFC" "ft");
+    server.script({ScriptedReply::message(status)});
+    run();
+    const std::vector<Progress> events = progress.received();
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ("Ger\xC3\xA4t wird gepr\xC3\xBC" "ft", events[0].text);
+}
+
 TEST_F(SessionTest, ErrorReplyEndsTheExchange)
 {
     qorcode::pbResponse error = replyOf(qorcode::pbResponse::ERROR);

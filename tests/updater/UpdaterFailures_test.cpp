@@ -89,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckFailure{"server_error_text", {ScriptedReply::message(ErrorReply("Kein Update für 100 % dieser Geräte"))},
                      "Kein Update für 100 % dieser Geräte", true},
+        CheckFailure{"server_error_text_in_latin1",
+                     {ScriptedReply::message(ErrorReply("Kein Update f\xFCr 100 % dieser Ger\xE4te"))},
+                     "Kein Update für 100 % dieser Geräte", true},
         CheckFailure{"http_error_status", {ScriptedReply::raw(503, {}, "busy")},
                      "The server experienced an error while handling the request (503).\nPlease try again", true},
         CheckFailure{"unrecognised_reply",
