@@ -1,6 +1,7 @@
 #include "panels/BrakeModes.h"
 
 #include "app/config/DeviceConfiguration.h"
+#include "panels/HintLine.h"
 #include "panels/LevelRow.h"
 #include "panels/OptionToggle.h"
 
@@ -19,6 +20,8 @@ BrakeModes::BrakeModes(wxWindow* panel, const BrakeModeSetup& setup) : panel(pan
     }
 }
 
+BrakeModes::~BrakeModes() = default;
+
 void BrakeModes::AddRows(wxSizer* column)
 {
     for (int mode = 0; mode < kBrakeModes; ++mode)
@@ -29,7 +32,8 @@ void BrakeModes::Attach(LevelRow* tailRow, LevelRow* brakeRow, wxStaticText* hin
 {
     tail = tailRow;
     brake = brakeRow;
-    hint = hintLine;
+    if (hintLine)
+        hint = std::make_unique<HintLine>(hintLine);
 }
 
 void BrakeModes::TailMoved(DevConfig::DeviceConfiguration& config, const Post& post)
@@ -192,10 +196,6 @@ void BrakeModes::DisableModes()
 
 void BrakeModes::ShowHint(bool shown, const wxString& text)
 {
-    if (!hint)
-        return;
-    if (shown)
-        hint->SetLabel(text);
-    hint->Show(shown);
-    hint->GetParent()->Layout();
+    if (hint)
+        hint->Show(shown, text);
 }

@@ -2,8 +2,10 @@
 // The brake light's rear and brake levels and its five flashing modes: the push and pull of the two sliders,
 // the equal-levels rule, the mode buttons and the hint line. Shared by the brake panels.
 #include <functional>
+#include <memory>
 #include <wx/string.h>
 
+class HintLine;
 class LevelRow;
 class wxBitmapToggleButton;
 class wxCommandEvent;
@@ -34,6 +36,7 @@ public:
 
     /// Creates the five mode buttons (24 x 24 radio images, mode 0 on) and their captions in panel.
     BrakeModes(wxWindow* panel, const BrakeModeSetup& setup);
+    ~BrakeModes();
 
     /// Adds the five rows to column, each indented 18 pixels on both sides.
     void AddRows(wxSizer* column);
@@ -72,7 +75,7 @@ private:
     wxStaticText* captions[kBrakeModes] = {};
     LevelRow* tail = nullptr;
     LevelRow* brake = nullptr;
-    wxStaticText* hint = nullptr;
+    std::unique_ptr<HintLine> hint;
     // Offered until a look says otherwise.
     bool modesEnabled = true;
 };

@@ -30,6 +30,17 @@ protected:
     bool ModesOffered() { return PanelTest::ModesOffered(panel->GetModes()); }
     int SelectedMode() { return PanelTest::SelectedMode(panel->GetModes()); }
     std::string Hint() { return panel->GetHint()->IsShown() ? panel->GetHint()->GetLabel().utf8_string() : ""; }
+    // All of the shown hint's words inside its line, and the line inside the band, at the window's fixed width.
+    void ExpectHintWhole()
+    {
+        wxStaticText* hint = panel->GetHint();
+        if (!hint->IsShown())
+            return;
+        EXPECT_GE(hint->GetSize().GetWidth(), hint->GetTextExtent(hint->GetLabel()).GetWidth()) << Hint();
+        EXPECT_TRUE(wxRect(hint->GetParent()->GetClientSize()).Contains(hint->GetRect())) << Hint();
+    }
+    // Point size of the hint line against the panel's.
+    int HintShrink() { return panel->GetFont().GetPointSize() - panel->GetHint()->GetFont().GetPointSize(); }
 
     BrakePanel* panel = nullptr;
 };
@@ -139,6 +150,11 @@ TEST_P(BrakeHintTest, TheHintFollowsModeAndThreshold)
 {
     Show(20, 80, GetParam().mode, GetParam().threshold);
     EXPECT_EQ(Hint(), GetParam().hint);
+    ExpectHintWhole();
+    // The shortest hint fits in the panel's own font.
+    if (GetParam().mode == BRAKE_FLASH_CALIFORNIA) {
+        EXPECT_EQ(HintShrink(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,6 +175,7 @@ TEST_F(BrakeTest, EqualStoredLevelsShowNoFlashingButKeepTheStoredMode)
     EXPECT_EQ(SelectedMode(), 0);
     EXPECT_FALSE(ModesOffered());
     EXPECT_EQ(Hint(), kDisabled);
+    ExpectHintWhole();
     EXPECT_EQ(Config().GetBrakeFlashingMode(), BRAKE_FLASH_CALIFORNIA);
     EXPECT_EQ(ApplyPosted(), 0u);
 }

@@ -1,0 +1,73 @@
+// Hint line of a header band, made smaller when the band cannot hold its words.
+#include "panels/HintLine.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+namespace {
+
+// Below this a hint would be hard to read; such a text is left as wide as it is.
+const int kSmallestPoints = 8;
+
+} // namespace
+
+HintLine::HintLine(wxStaticText* text) : text(text), font(text->GetFont())
+{
+    text->GetParent()->Bind(wxEVT_SIZE, &HintLine::OnBandSize, this);
+}
+
+HintLine::~HintLine()
+{
+    // The band outlives the panel's members by a moment: no size event may reach a destroyed line.
+    text->GetParent()->Unbind(wxEVT_SIZE, &HintLine::OnBandSize, this);
+}
+
+void HintLine::Show(bool shown, const wxString& label)
+{
+    if (shown)
+        text->SetLabel(label);
+    text->Show(shown);
+    Fit();
+}
+
+void HintLine::OnBandSize(wxSizeEvent& event)
+{
+    event.Skip();
+    Fit();
+}
+
+// The width the row leaves the line: the band's less every other shown item (stretching spacers give way) and the
+// line's own border.
+int HintLine::Room() const
+{
+    wxSizer* row = text->GetContainingSizer();
+    int room = text->GetParent()->GetClientSize().GetWidth();
+    for (const wxSizerItem* item : row->GetChildren()) {
+        if (item->GetWindow() == text) {
+            const int flags = item->GetFlag();
+            room -= item->GetBorder() * (((flags & wxLEFT) ? 1 : 0) + ((flags & wxRIGHT) ? 1 : 0));
+        } else if (item->IsShown() && !(item->IsSpacer() && item->GetProportion() > 0)) {
+            room -= item->GetMinSizeWithBorder().GetWidth();
+        }
+    }
+    return room;
+}
+
+void HintLine::Fit()
+{
+    if (text->IsShown()) {
+        const int room = Room();
+        wxFont fitting = font;
+        int width = 0;
+        text->GetTextExtent(text->GetLabel(), &width, nullptr, nullptr, nullptr, &fitting);
+        while (width > room && fitting.GetPointSize() > kSmallestPoints) {
+            fitting.SetPointSize(fitting.GetPointSize() - 1);
+            text->GetTextExtent(text->GetLabel(), &width, nullptr, nullptr, nullptr, &fitting);
+        }
+        if (fitting != text->GetFont())
+            text->SetFont(fitting);
+        // The toolkit's own measure can fall short of the drawn words; the row must make room for all of them.
+        text->SetMinSize(wxSize(width, -1));
+    }
+    text->GetParent()->Layout();
+}
