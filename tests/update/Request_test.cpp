@@ -197,12 +197,15 @@ TEST_F(RequestTest, ConnectionFailures)
 
 TEST_F(RequestTest, StalledReplyRunsIntoTheTransferLimit)
 {
-    // The limit is shortened here; the server never answers, so the outcome does not depend on timing.
-    job->m_transferTimeoutMs = 300;
+    // The limit is shortened here, yet long enough for a busy machine to get the request across; the server
+    // never answers, so the outcome is the time-out whatever the timing.
+    job->m_transferTimeoutMs = 2000;
     server.script({ScriptedReply::stall()});
     EXPECT_EQ("Failed to connect to server: Connection to server timed out<br>Please check that your internet "
               "connection is functioning normally and try again.",
               messageOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+    // The server may still be reading what the client sent before it gave up: count once it has finished.
+    server.stop();
     EXPECT_EQ(1u, server.requests().size());
 }
 

@@ -2,9 +2,11 @@
 #include "tests/updateserver/LoopbackUpdateServer.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <openssl/err.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -255,6 +257,17 @@ LoopbackUpdateServer::LoopbackUpdateServer()
 
 LoopbackUpdateServer::~LoopbackUpdateServer()
 {
+    stop();
+    SSL_CTX_free(context);
+    if (!caPath.empty())
+        ::unlink(caPath.c_str());
+}
+
+void LoopbackUpdateServer::stop()
+{
+    if (stopped)
+        return;
+    stopped = true;
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;
@@ -266,9 +279,6 @@ LoopbackUpdateServer::~LoopbackUpdateServer()
     acceptor.join();
     for (std::thread& connection : connections)
         connection.join();
-    SSL_CTX_free(context);
-    if (!caPath.empty())
-        ::unlink(caPath.c_str());
 }
 
 void LoopbackUpdateServer::script(const std::vector<ScriptedReply>& replies)
@@ -290,6 +300,12 @@ std::vector<RecordedRequest> LoopbackUpdateServer::requests()
 
 void LoopbackUpdateServer::acceptLoop()
 {
+    // A client that gives up closes its end while a reply or handshake is being written: that must end the
+    // connection with an error, not the test process by SIGPIPE. Connection threads inherit the mask.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     for (;;) {
         const int socket = listener.accept();
         if (socket < 0)

@@ -66,7 +66,7 @@ class LoopbackUpdateServer {
 public:
     /// A fresh CA and a server certificate for 127.0.0.1 signed by it.
     LoopbackUpdateServer();
-    /// Wakes stalled replies, closes every connection and waits for the threads.
+    /// Stops serving (see stop).
     ~LoopbackUpdateServer();
     LoopbackUpdateServer(const LoopbackUpdateServer&) = delete;
     LoopbackUpdateServer& operator=(const LoopbackUpdateServer&) = delete;
@@ -81,6 +81,8 @@ public:
     std::vector<RecordedRequest> requests();
     /// The listening port.
     int port() const { return listener.port(); }
+    /// Wakes stalled replies, closes every connection and waits for the threads; what was received stays readable.
+    void stop();
 
 private:
     void acceptLoop();
@@ -96,6 +98,7 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    bool stopped = false;
     std::deque<ScriptedReply> pending;
     std::vector<RecordedRequest> received;
     std::vector<int> openSockets;
