@@ -1,7 +1,7 @@
 #include "panels/BrakeModes.h"
 
 #include "app/config/DeviceConfiguration.h"
-#include "panels/HintLine.h"
+#include "panels/BandText.h"
 #include "panels/LevelRow.h"
 #include "panels/OptionToggle.h"
 
@@ -33,7 +33,7 @@ void BrakeModes::Attach(LevelRow* tailRow, LevelRow* brakeRow, wxStaticText* hin
     tail = tailRow;
     brake = brakeRow;
     if (hintLine)
-        hint = std::make_unique<HintLine>(hintLine);
+        hint = std::make_unique<BandText>(hintLine);
 }
 
 void BrakeModes::TailMoved(DevConfig::DeviceConfiguration& config, const Post& post)

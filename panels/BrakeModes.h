@@ -5,7 +5,7 @@
 #include <memory>
 #include <wx/string.h>
 
-class HintLine;
+class BandText;
 class LevelRow;
 class wxBitmapToggleButton;
 class wxCommandEvent;
@@ -75,7 +75,7 @@ private:
     wxStaticText* captions[kBrakeModes] = {};
     LevelRow* tail = nullptr;
     LevelRow* brake = nullptr;
-    std::unique_ptr<HintLine> hint;
+    std::unique_ptr<BandText> hint;
     // Offered until a look says otherwise.
     bool modesEnabled = true;
 };

@@ -79,7 +79,8 @@ void LightSet::AddHeaderMiddle(wxPanel* header, wxSizer* headerRow, const LightS
 }
 
 LightSet::LightSet(wxPanel* panel, const LightSetIds& ids, const LightSetSpec& spec, LightSetHooks hooks)
-    : panel(panel), ids(ids), spec(spec), hooks(std::move(hooks))
+    : panel(panel), ids(ids), spec(spec), hooks(std::move(hooks)),
+      caption(std::make_unique<BandText>(wxStaticCast(wxWindow::FindWindowById(ids.caption, panel), wxStaticText)))
 {
     struct LineSpec {
         Level level;

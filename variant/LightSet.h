@@ -1,6 +1,7 @@
 #pragma once
 // The body of a reseller light-set panel: four beam levels, four options, the two-wire dimming switch and the
 // simple-circuit over-ride, with their rules. Both light-set panels hold one.
+#include "panels/BandText.h"
 #include "panels/LevelRow.h"
 #include "variant/ResellerParts.h"
 
@@ -114,6 +115,7 @@ private:
     CircuitBox twoWireBox{};
     CircuitBox overrideBox{};
     wxSizer* body = nullptr;
+    std::unique_ptr<BandText> caption;
 };
 
 /// Builds a light-set panel: window, header band, body, handlers, the base's last steps. Each light-set panel

@@ -98,6 +98,21 @@ INSTANTIATE_TEST_SUITE_P(
         SlideCase{"twoHighNightFrom5", 1, LightSet::HIGH_NIGHT, 1, 10, 60 | 10 << 8, "10 %", "night_off_bitmap"}),
     [](const ::testing::TestParamInfo<SlideCase>& info) { return std::string(info.param.name); });
 
+TEST_F(LightSetTest, EachCircuitCaptionIsShownWholeInItsHeaderBand)
+{
+    Start();
+    const wxWindow* panels[] = {Find<VestorAuxLights1Panel>(), Find<VestorAuxLights2Panel>()};
+    const char* words[] = {"3-pin, 10 Amp Light Circuit (Red & Yellow Long Lead)",
+                           "3-pin, 4 Amp Light Circuit (Red & Yellow Short Lead)"};
+    for (int set = 0; set < 2; ++set) {
+        auto* caption = wxDynamicCast(panels[set]->FindWindow(wxT("ID_STATICTEXT18")), wxStaticText);
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->GetLabelText(), words[set]);
+        EXPECT_GE(caption->GetSize().GetWidth(), caption->GetTextExtent(words[set]).GetWidth()) << set;
+        EXPECT_TRUE(wxRect(caption->GetParent()->GetClientSize()).Contains(caption->GetRect())) << set;
+    }
+}
+
 TEST_F(LightSetTest, SetTwoLowBeamSendsOneRecordComputedByHand)
 {
     Start();

@@ -1,28 +1,28 @@
-// Hint line of a header band, made smaller when the band cannot hold its words.
-#include "panels/HintLine.h"
+// A header band's text, made smaller when the band cannot hold its words.
+#include "panels/BandText.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 namespace {
 
-// Below this a hint would be hard to read; such a text is left as wide as it is.
+// Below this a text would be hard to read; it is left as wide as it is.
 const int kSmallestPoints = 8;
 
 } // namespace
 
-HintLine::HintLine(wxStaticText* text) : text(text), font(text->GetFont())
+BandText::BandText(wxStaticText* text) : text(text), font(text->GetFont())
 {
-    text->GetParent()->Bind(wxEVT_SIZE, &HintLine::OnBandSize, this);
+    text->GetParent()->Bind(wxEVT_SIZE, &BandText::OnBandSize, this);
 }
 
-HintLine::~HintLine()
+BandText::~BandText()
 {
     // The band outlives the panel's members by a moment: no size event may reach a destroyed line.
-    text->GetParent()->Unbind(wxEVT_SIZE, &HintLine::OnBandSize, this);
+    text->GetParent()->Unbind(wxEVT_SIZE, &BandText::OnBandSize, this);
 }
 
-void HintLine::Show(bool shown, const wxString& label)
+void BandText::Show(bool shown, const wxString& label)
 {
     if (shown)
         text->SetLabel(label);
@@ -30,15 +30,15 @@ void HintLine::Show(bool shown, const wxString& label)
     Fit();
 }
 
-void HintLine::OnBandSize(wxSizeEvent& event)
+void BandText::OnBandSize(wxSizeEvent& event)
 {
     event.Skip();
     Fit();
 }
 
-// The width the row leaves the line: the band's less every other shown item (stretching spacers give way) and the
-// line's own border.
-int HintLine::Room() const
+// The width the row leaves the text: the band's less every other shown item (stretching spacers give way) and the
+// text's own border.
+int BandText::Room() const
 {
     wxSizer* row = text->GetContainingSizer();
     int room = text->GetParent()->GetClientSize().GetWidth();
@@ -53,16 +53,18 @@ int HintLine::Room() const
     return room;
 }
 
-void HintLine::Fit()
+void BandText::Fit()
 {
     if (text->IsShown()) {
         const int room = Room();
         wxFont fitting = font;
         int width = 0;
-        text->GetTextExtent(text->GetLabel(), &width, nullptr, nullptr, nullptr, &fitting);
+        // As drawn: a doubled "&&" shows as one.
+        const wxString words = text->GetLabelText();
+        text->GetTextExtent(words, &width, nullptr, nullptr, nullptr, &fitting);
         while (width > room && fitting.GetPointSize() > kSmallestPoints) {
             fitting.SetPointSize(fitting.GetPointSize() - 1);
-            text->GetTextExtent(text->GetLabel(), &width, nullptr, nullptr, nullptr, &fitting);
+            text->GetTextExtent(words, &width, nullptr, nullptr, nullptr, &fitting);
         }
         if (fitting != text->GetFont())
             text->SetFont(fitting);
