@@ -27,13 +27,15 @@ void BandText::Show(bool shown, const wxString& label)
     if (shown)
         text->SetLabel(label);
     text->Show(shown);
-    Fit();
+    SizeToRoom();
+    text->GetParent()->Layout();
 }
 
 void BandText::OnBandSize(wxSizeEvent& event)
 {
+    // The band lays itself out after this handler: only the text's size is set here.
     event.Skip();
-    Fit();
+    SizeToRoom();
 }
 
 // The width the row leaves the text: the band's less every other shown item (stretching spacers give way) and the
@@ -53,23 +55,22 @@ int BandText::Room() const
     return room;
 }
 
-void BandText::Fit()
+void BandText::SizeToRoom()
 {
-    if (text->IsShown()) {
-        const int room = Room();
-        wxFont fitting = font;
-        int width = 0;
-        // As drawn: a doubled "&&" shows as one.
-        const wxString words = text->GetLabelText();
+    if (!text->IsShown())
+        return;
+    const int room = Room();
+    wxFont fitting = font;
+    int width = 0;
+    // As drawn: a doubled "&&" shows as one.
+    const wxString words = text->GetLabelText();
+    text->GetTextExtent(words, &width, nullptr, nullptr, nullptr, &fitting);
+    while (width > room && fitting.GetPointSize() > kSmallestPoints) {
+        fitting.SetPointSize(fitting.GetPointSize() - 1);
         text->GetTextExtent(words, &width, nullptr, nullptr, nullptr, &fitting);
-        while (width > room && fitting.GetPointSize() > kSmallestPoints) {
-            fitting.SetPointSize(fitting.GetPointSize() - 1);
-            text->GetTextExtent(words, &width, nullptr, nullptr, nullptr, &fitting);
-        }
-        if (fitting != text->GetFont())
-            text->SetFont(fitting);
-        // The toolkit's own measure can fall short of the drawn words; the row must make room for all of them.
-        text->SetMinSize(wxSize(width, -1));
     }
-    text->GetParent()->Layout();
+    if (fitting != text->GetFont())
+        text->SetFont(fitting);
+    // The toolkit's own measure can fall short of the drawn words; the row must make room for all of them.
+    text->SetMinSize(wxSize(width, -1));
 }

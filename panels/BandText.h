@@ -18,10 +18,10 @@ public:
 
     /// Shows the text with label, or hides it (label unused), and lays the band out again.
     void Show(bool shown, const wxString& label = wxString());
-    /// Sizes the text for the band's width of the moment and lays the band out again.
-    void Fit();
 
 private:
+    // Font and minimum width for the band's width of the moment, without a layout.
+    void SizeToRoom();
     void OnBandSize(wxSizeEvent& event);
     int Room() const;
 
