@@ -7,6 +7,7 @@
 #include "util/SystemUtils.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace linktest {
@@ -291,6 +292,125 @@ TEST(XModemSenderTest, NotifierSeesEveryByteWrittenAndRead)
     EXPECT_EQ(counter.txed, 2 * 133 + 1);
     EXPECT_EQ(counter.rxed, 1 + 2 + 1 + 2);
     EXPECT_TRUE(port.input.empty());
+}
+
+struct EndingCase {
+    const char* name;
+    std::function<void()> run; // one transfer that ends this way
+    bool receiverLeftWaiting;
+};
+
+// Whether the controller's receiver may still wait for blocks after a transfer, for the next connection to cancel.
+TEST(XModemSenderTest, RemembersATransferThatMayHaveLeftTheReceiverWaiting)
+{
+    const Bytes image(10, 0x42);
+    auto send = [&](ScriptedPort& port, bool stopOnGarbage = false) {
+        CXModem xmodem;
+        xmodem.stopOnGarbage = stopOnGarbage;
+        return xmodem.send(&port, image.data(), 10, false);
+    };
+    const EndingCase cases[] = {
+        {"end acknowledged", [&] { ScriptedPort port = acknowledging(C, 2); send(port); }, false},
+        {"receiver cancelled",
+         [&] {
+             ScriptedPort port("scripted");
+             port.input.push_back(C);
+             port.replyAfterWrite[1] = {kCanByte, kCanByte};
+             send(port);
+         },
+         false},
+        {"no start request: the sender cancels", [&] { ScriptedPort port("scripted"); send(port); }, false},
+        {"every block refused: the sender cancels",
+         [&] {
+             ScriptedPort port("scripted");
+             port.input.push_back(C);
+             for (int i = 1; i <= 25; ++i)
+                 port.replyAfterWrite[i] = {kNakByte};
+             send(port);
+         },
+         false},
+        {"short write",
+         [&] {
+             ScriptedPort port("scripted");
+             port.input.push_back(C);
+             port.writeResult = 64;
+             send(port);
+         },
+         true},
+        {"end never acknowledged",
+         [&] {
+             ScriptedPort port("scripted");
+             port.input.push_back(C);
+             port.replyAfterWrite[1] = {kAckByte};
+             send(port);
+         },
+         true},
+        {"unexpected reply ends the transfer",
+         [&] {
+             ScriptedPort port("scripted");
+             port.input.push_back(C);
+             port.replyAfterWrite[1] = {C};
+             testsupport::CapturingLog log;
+             send(port, true);
+         },
+         true},
+        {"device gone mid-transfer",
+         [&] {
+             FailingPort port(2);
+             port.input.push_back(C);
+             port.replyAfterWrite[1] = {kAckByte};
+             EXPECT_THROW(send(port), zelutil::IOException);
+         },
+         true},
+        {"the sender's own cancel cannot go out",
+         [&] {
+             FailingPort port(26);
+             port.input.push_back(C);
+             for (int i = 1; i <= 25; ++i)
+                 port.replyAfterWrite[i] = {kNakByte};
+             EXPECT_THROW(send(port), zelutil::IOException);
+         },
+         true},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each ending is checked both after a clean start and after an abandoned transfer.
+        for (bool before : {false, true}) {
+            if (before) {
+                ScriptedPort abandoning("scripted");
+                abandoning.input.push_back(C);
+                abandoning.writeResult = 1;
+                send(abandoning);
+                ASSERT_TRUE(CXModem::transferAbandoned());
+            } else {
+                CXModem::forgetAbandonedTransfer();
+            }
+            c.run();
+            EXPECT_EQ(CXModem::transferAbandoned(), c.receiverLeftWaiting);
+        }
+    }
+    CXModem::forgetAbandonedTransfer();
+}
+
+TEST(XModemSenderTest, AnAbandonedTransferIsCancelledOnceBeforeAnythingElse)
+{
+    const Bytes image(10, 0x42);
+    ScriptedPort abandoning("scripted");
+    abandoning.input.push_back(C);
+    abandoning.replyAfterWrite[1] = {kAckByte};
+    CXModem().send(&abandoning, image.data(), 10, false); // EOT never acknowledged
+
+    FailingPort gone(1);
+    EXPECT_THROW(CXModem::cancelAbandonedTransfer(&gone), zelutil::IOException);
+    EXPECT_TRUE(CXModem::transferAbandoned()) << "nothing went out";
+
+    ScriptedPort next("scripted");
+    CXModem::cancelAbandonedTransfer(&next);
+    EXPECT_EQ(next.writes, (std::vector<Bytes>{{kCanByte, kCanByte, kCanByte}}));
+    EXPECT_EQ(next.reads, 0);
+    EXPECT_FALSE(CXModem::transferAbandoned());
+    CXModem::cancelAbandonedTransfer(&next);
+    EXPECT_EQ(next.writes.size(), 1u) << "once";
 }
 
 TEST(XModemSenderTest, Crc16)
