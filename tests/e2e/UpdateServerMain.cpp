@@ -1,7 +1,7 @@
-// The loopback HTTPS update server as a program, for the end-to-end run of an update: offers firmware to the
-// check, then has the bootloader started, sends an image and ends the update. Writes its address and CA file to
-// the ready file, and the type of every request it receives to the requests file, one a line, as they come;
-// exits on SIGTERM or SIGINT.
+// The loopback HTTPS update server as a program, for the end-to-end runs of an update: offers firmware to the
+// check, then has the bootloader started (not in the recovery of a controller already in its bootloader), sends
+// an image and ends the update. Writes its address and CA file to the ready file, and the type of every request
+// it receives to the requests file, one a line, as they come; exits on SIGTERM or SIGINT.
 #include "tests/updateserver/LoopbackUpdateServer.h"
 
 #include <csignal>
@@ -32,6 +32,20 @@ qorcode::pbResponse offer()
     return reply;
 }
 
+// The recovery's page starts with its button, so that a click finds it at the page's corner whatever the fonts.
+qorcode::pbResponse recoveryOffer()
+{
+    qorcode::pbResponse reply;
+    reply.set_type(qorcode::pbResponse::OK);
+    qorcode::pbUpdateResponse* update = reply.mutable_update_response();
+    update->set_update_available(true);
+    update->set_page_html("<html><body><mybutton id='2000' name='Recover now'></mybutton>"
+                          "<p>Your vuCAN has no working firmware. Firmware 0.36 will be installed.</p>"
+                          "<table width='100%' cellpadding=0 cellspacing=0><tr><td bgcolor='#1A73E8'><font size=1>"
+                          "&nbsp;</font></td></tr></table></body></html>");
+    return reply;
+}
+
 qorcode::pbResponse startBootloader()
 {
     qorcode::pbResponse reply;
@@ -54,8 +68,9 @@ qorcode::pbResponse done()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::cerr << "usage: " << argv[0] << " IMAGE_BYTES READY_FILE REQUESTS_FILE\n";
+    const bool recovery = argc == 5 && std::string(argv[4]) == "recovery";
+    if (argc != 4 && !recovery) {
+        std::cerr << "usage: " << argv[0] << " IMAGE_BYTES READY_FILE REQUESTS_FILE [recovery]\n";
         return 2;
     }
     // Blocked before the server's threads start, so only sigwait below takes them.
@@ -70,8 +85,11 @@ int main(int argc, char** argv)
         image[i] = static_cast<char>(i * 31 + 7);
 
     updatetest::LoopbackUpdateServer server;
-    server.script({ScriptedReply::message(offer()), ScriptedReply::message(startBootloader()),
-                   ScriptedReply::file("image.bin", image), ScriptedReply::message(done())});
+    if (recovery)
+        server.script({ScriptedReply::message(recoveryOffer())});
+    else
+        server.script({ScriptedReply::message(offer()), ScriptedReply::message(startBootloader())});
+    server.script({ScriptedReply::file("image.bin", image), ScriptedReply::message(done())});
     {
         std::ofstream ready(std::string(argv[2]) + ".part");
         ready << server.url() << "\n" << server.caFile() << "\n";
