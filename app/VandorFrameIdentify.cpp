@@ -94,6 +94,7 @@ bool VandorFrame::BootloaderAnswers()
         wxLogMessage("Bootloader state: %u", state);
         answered = true;
     } catch (const zelutil::Exception&) {
+        // no answer in time: not a bootloader
     }
     hidPort.setTimeouts(readTimeout, readTimeout);
     if (answered)

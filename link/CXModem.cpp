@@ -1,10 +1,9 @@
 // XMODEM sender and the CRC-16 it uses.
 #include "link/CXModem.h"
 
+#include "util/IOException.h"
 #include "util/MIONotifier.h"
 #include "util/SystemUtils.h"
-
-#include "util/IOException.h"
 
 #include <algorithm>
 #include <array>

@@ -16,34 +16,31 @@ using updatetest::ScriptedReply;
 
 namespace {
 
-qorcode::pbResponse offer()
+// A page that offers firmware, its content followed by a blue rule that tells the script the page is on the screen.
+qorcode::pbResponse offerPage(const std::string& content)
 {
     qorcode::pbResponse reply;
     reply.set_type(qorcode::pbResponse::OK);
     qorcode::pbUpdateResponse* update = reply.mutable_update_response();
     update->set_update_available(true);
-    // The blue rule tells the script that the offer is on the screen.
-    update->set_page_html("<html><body><h3>vuCAN firmware 0.36</h3><p>A new firmware is available for your vuCAN. "
-                          "It improves the brake light's flashing and the fuse handling.</p>"
-                          "<p><mybutton id='2000' name='Update now'></mybutton>&nbsp;"
-                          "<mybutton id='0' name='Not now'></mybutton></p>"
-                          "<table width='100%' cellpadding=0 cellspacing=0><tr><td bgcolor='#1A73E8'><font size=1>&nbsp;</font>"
-                          "</td></tr></table></body></html>");
+    update->set_page_html("<html><body>" + content +
+                          "<table width='100%' cellpadding=0 cellspacing=0><tr><td bgcolor='#1A73E8'><font size=1>"
+                          "&nbsp;</font></td></tr></table></body></html>");
     return reply;
+}
+
+qorcode::pbResponse offer()
+{
+    return offerPage("<h3>vuCAN firmware 0.36</h3><p>A new firmware is available for your vuCAN. It improves the "
+                     "brake light's flashing and the fuse handling.</p><p><mybutton id='2000' name='Update now'>"
+                     "</mybutton>&nbsp;<mybutton id='0' name='Not now'></mybutton></p>");
 }
 
 // The recovery's page starts with its button, so that a click finds it at the page's corner whatever the fonts.
 qorcode::pbResponse recoveryOffer()
 {
-    qorcode::pbResponse reply;
-    reply.set_type(qorcode::pbResponse::OK);
-    qorcode::pbUpdateResponse* update = reply.mutable_update_response();
-    update->set_update_available(true);
-    update->set_page_html("<html><body><mybutton id='2000' name='Recover now'></mybutton>"
-                          "<p>Your vuCAN has no working firmware. Firmware 0.36 will be installed.</p>"
-                          "<table width='100%' cellpadding=0 cellspacing=0><tr><td bgcolor='#1A73E8'><font size=1>"
-                          "&nbsp;</font></td></tr></table></body></html>");
-    return reply;
+    return offerPage("<mybutton id='2000' name='Recover now'></mybutton><p>Your vuCAN has no working firmware. "
+                     "Firmware 0.36 will be installed.</p>");
 }
 
 qorcode::pbResponse startBootloader()

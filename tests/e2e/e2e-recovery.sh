@@ -6,25 +6,10 @@
 # folder "recovery"); the environment variable VUCAN_E2E_UPDATE_SERVER names the update server program.
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
-updateserver=${VUCAN_E2E_UPDATE_SERVER:?the update server program}
+source "$(dirname "$0")/update-server.sh"
 artifacts=$artifacts/recovery
 mkdir -p "$artifacts"
-server=""
-stop_server() {
-  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then kill -9 "$server" 2>/dev/null || true; fi
-}
-trap 'stop_server; cleanup' EXIT
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
 # Presses Return until the box with the title $1 is gone: a key pressed before the box has the focus is lost.
 answer_default() {
   for _ in $(seq 1 20); do
@@ -36,11 +21,7 @@ answer_default() {
 }
 rm -f "$artifacts"/*.png
 
-"$updateserver" 65536 "$home/server-ready" "$home/requests" recovery &
-server=$!
-wait_for 100 test -s "$home/server-ready" || fail "the update server did not start"
-url=$(sed -n 1p "$home/server-ready")
-ca=$(sed -n 2p "$home/server-ready")
+start_update_server 65536 recovery
 
 HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_VIOLATIONS_FILE=$home/violations VUCAN_SIM_REPORT_INTERVAL_US=1000 \
   VUCAN_SIM_BOOT=empty VUCAN_SIM_VERSIONS_AFTER_IMAGE="3 - 0.28 - 0.36 - 0.20" \
@@ -80,8 +61,7 @@ sleep 1
 echo "main window shown after the recovery; screenshot in $artifacts/recovery-main-window.png"
 
 expect_clean_exit
-kill "$server" && wait "$server" || true
-server=""
+end_update_server
 
 [ "$(tr '\n' ' ' <"$home/requests")" = "CHECK FIRMWARE_UPDATE IMAGE_SENT " ] ||
   fail "the server saw: $(tr '\n' ' ' <"$home/requests")"

@@ -296,82 +296,30 @@ TEST(XModemSenderTest, NotifierSeesEveryByteWrittenAndRead)
 
 struct EndingCase {
     const char* name;
-    std::function<void()> run; // one transfer that ends this way
+    std::function<void(ScriptedPort&)> receiver; // its answers after its start request
+    size_t failingWrite;                         // the write at which the device goes away (0: never)
     bool receiverLeftWaiting;
 };
 
 // Whether the controller's receiver may still wait for blocks after a transfer, for the next connection to cancel.
 TEST(XModemSenderTest, RemembersATransferThatMayHaveLeftTheReceiverWaiting)
 {
-    const Bytes image(10, 0x42);
-    auto send = [&](ScriptedPort& port, bool stopOnGarbage = false) {
-        CXModem xmodem;
-        xmodem.stopOnGarbage = stopOnGarbage;
-        return xmodem.send(&port, image.data(), 10, false);
+    const auto refuseEveryBlock = [](ScriptedPort& port) {
+        for (int i = 1; i <= 25; ++i)
+            port.replyAfterWrite[i] = {kNakByte};
     };
     const EndingCase cases[] = {
-        {"end acknowledged", [&] { ScriptedPort port = acknowledging(C, 2); send(port); }, false},
-        {"receiver cancelled",
-         [&] {
-             ScriptedPort port("scripted");
-             port.input.push_back(C);
-             port.replyAfterWrite[1] = {kCanByte, kCanByte};
-             send(port);
-         },
-         false},
-        {"no start request: the sender cancels", [&] { ScriptedPort port("scripted"); send(port); }, false},
-        {"every block refused: the sender cancels",
-         [&] {
-             ScriptedPort port("scripted");
-             port.input.push_back(C);
-             for (int i = 1; i <= 25; ++i)
-                 port.replyAfterWrite[i] = {kNakByte};
-             send(port);
-         },
-         false},
-        {"short write",
-         [&] {
-             ScriptedPort port("scripted");
-             port.input.push_back(C);
-             port.writeResult = 64;
-             send(port);
-         },
-         true},
-        {"end never acknowledged",
-         [&] {
-             ScriptedPort port("scripted");
-             port.input.push_back(C);
-             port.replyAfterWrite[1] = {kAckByte};
-             send(port);
-         },
-         true},
-        {"unexpected reply ends the transfer",
-         [&] {
-             ScriptedPort port("scripted");
-             port.input.push_back(C);
-             port.replyAfterWrite[1] = {C};
-             testsupport::CapturingLog log;
-             send(port, true);
-         },
-         true},
-        {"device gone mid-transfer",
-         [&] {
-             FailingPort port(2);
-             port.input.push_back(C);
-             port.replyAfterWrite[1] = {kAckByte};
-             EXPECT_THROW(send(port), zelutil::IOException);
-         },
-         true},
-        {"the sender's own cancel cannot go out",
-         [&] {
-             FailingPort port(26);
-             port.input.push_back(C);
-             for (int i = 1; i <= 25; ++i)
-                 port.replyAfterWrite[i] = {kNakByte};
-             EXPECT_THROW(send(port), zelutil::IOException);
-         },
-         true},
+        {"end acknowledged", [](ScriptedPort& p) { p.replyAfterWrite = {{1, {kAckByte}}, {2, {kAckByte}}}; }, 0, false},
+        {"receiver cancelled", [](ScriptedPort& p) { p.replyAfterWrite[1] = {kCanByte, kCanByte}; }, 0, false},
+        {"no start request: the sender cancels", [](ScriptedPort& p) { p.input.clear(); }, 0, false},
+        {"every block refused: the sender cancels", refuseEveryBlock, 0, false},
+        {"short write", [](ScriptedPort& p) { p.writeResult = 64; }, 0, true},
+        {"end never acknowledged", [](ScriptedPort& p) { p.replyAfterWrite[1] = {kAckByte}; }, 0, true},
+        {"unexpected reply ends the transfer", [](ScriptedPort& p) { p.replyAfterWrite[1] = {C}; }, 0, true},
+        {"device gone mid-transfer", [](ScriptedPort& p) { p.replyAfterWrite[1] = {kAckByte}; }, 2, true},
+        {"the sender's own cancel cannot go out", refuseEveryBlock, 26, true},
     };
+    const Bytes image(10, 0x42);
     for (const EndingCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Each ending is checked both after a clean start and after an abandoned transfer.
@@ -380,12 +328,23 @@ TEST(XModemSenderTest, RemembersATransferThatMayHaveLeftTheReceiverWaiting)
                 ScriptedPort abandoning("scripted");
                 abandoning.input.push_back(C);
                 abandoning.writeResult = 1;
-                send(abandoning);
+                CXModem().send(&abandoning, image.data(), 10, false);
                 ASSERT_TRUE(CXModem::transferAbandoned());
             } else {
                 CXModem::forgetAbandonedTransfer();
             }
-            c.run();
+            FailingPort port(c.failingWrite);
+            port.input.push_back(C);
+            c.receiver(port);
+            CXModem xmodem;
+            xmodem.stopOnGarbage = true; // as the firmware upload sends
+            testsupport::CapturingLog log;
+            try {
+                xmodem.send(&port, image.data(), 10, false);
+                EXPECT_EQ(c.failingWrite, 0u) << "no failure";
+            } catch (const zelutil::IOException&) {
+                EXPECT_NE(c.failingWrite, 0u) << "failed";
+            }
             EXPECT_EQ(CXModem::transferAbandoned(), c.receiverLeftWaiting);
         }
     }
