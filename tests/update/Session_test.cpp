@@ -184,9 +184,7 @@ TEST_F(SessionTest, UntrustedServerNeverReachesTheController)
     environment.set("VUCAN_UPDATE_CA", "");
     job = std::make_unique<ExchangeJob>();
     server.script({ScriptedReply::message(withCommands({command(0x53, wire("01")), command(0x53, wire("06"))}))});
-    EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) +
-                  "<br>Please check that your internet connection is functioning normally and try again.",
-              messageOf([&] { run(); }));
+    EXPECT_EQ(0u, messageOf([&] { run(); }).rfind("The identity of the update server could not be verified", 0));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(sim().hostFrames().empty());
     EXPECT_TRUE(sim().hostReports().empty());
