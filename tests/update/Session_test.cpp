@@ -130,6 +130,28 @@ TEST_F(SessionTest, OtherCommandsDoNotWait)
     EXPECT_EQ(0x53, sim().hostFrames()[1].bytes[0]);
 }
 
+TEST_F(SessionTest, OnlyTheWholeCommandTypeRestartsTheController)
+{
+    // Frame types whose low byte is 'S' but whose number is not: neither a restart nor an 'S' command's reply.
+    for (int type : {0x153, -0xAD}) {
+        for (const char* code : {"01", "06"}) {
+            SCOPED_TRACE(std::to_string(type) + " code " + code);
+            sim().clearRecords();
+            const size_t before = server.requests().size();
+            server.script({ScriptedReply::message(withCommands({command(type, wire(code))})),
+                           ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+            const int64_t start = now();
+            run();
+            EXPECT_LT(now() - start, 3000);
+            EXPECT_TRUE(log.at(wxLOG_Message).empty() ||
+                        log.at(wxLOG_Message).back() != "Waiting for re-connection...");
+            const std::vector<RecordedRequest> seen = server.requests();
+            ASSERT_EQ(before + 2, seen.size());
+            EXPECT_EQ(wire("08 01 22 02 0A 00"), seen.back().call);
+        }
+    }
+}
+
 TEST_F(SessionTest, StatusTextsAndPauses)
 {
     qorcode::pbResponse first = withCommands({command(0x53, wire("04"))});

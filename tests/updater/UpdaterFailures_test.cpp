@@ -100,8 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The tool's own page and a page that decodes to nothing get OK, or the user would be stuck.
         CheckFailure{"no_update_response", {ScriptedReply::message(OkReply())}, kUnknown, true},
         CheckFailure{"empty_page", {ScriptedReply::message(WithPage(""))}, kUnknown, true},
-        CheckFailure{"page_not_utf8", {ScriptedReply::message(WithPage("\xff\xfe<html>\xc3</html>"))}, kUnknown,
-                     true},
+        // Read like the server's other texts: a page in Latin-1 is shown, not lost.
+        CheckFailure{"page_in_latin1",
+                     {ScriptedReply::message(WithPage("<p>Keine neue Firmware f\xFCr Ihr Ger\xE4t.</p>"))},
+                     "Keine neue Firmware für Ihr Gerät.", false},
         CheckFailure{"server_page_without_buttons", {ScriptedReply::message(WithPage("<p>Up to date.</p>"))},
                      "Up to date.", false}),
     [](const ::testing::TestParamInfo<CheckFailure>& info) { return std::string(info.param.name); });
