@@ -124,8 +124,10 @@ TEST_F(SessionTest, OtherCommandsDoNotWait)
                    ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
     const int64_t before = now();
     run();
-    EXPECT_LT(now() - before, 3000);
-    // Only the low byte of the frame type goes on the wire and into the result.
+    // The reconnection wait takes at least 7000 ms.
+    EXPECT_LT(now() - before, 7000);
+    EXPECT_EQ(0, log.count("Waiting for re-connection..."));
+    // Only the low byte of the frame type goes on the wire.
     ASSERT_EQ(2u, sim().hostFrames().size());
     EXPECT_EQ(0x53, sim().hostFrames()[1].bytes[0]);
 }
@@ -142,9 +144,8 @@ TEST_F(SessionTest, OnlyTheWholeCommandTypeRestartsTheController)
                            ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
             const int64_t start = now();
             run();
-            EXPECT_LT(now() - start, 3000);
-            EXPECT_TRUE(log.at(wxLOG_Message).empty() ||
-                        log.at(wxLOG_Message).back() != "Waiting for re-connection...");
+            EXPECT_LT(now() - start, 7000);
+            EXPECT_EQ(0, log.count("Waiting for re-connection..."));
             const std::vector<RecordedRequest> seen = server.requests();
             ASSERT_EQ(before + 2, seen.size());
             EXPECT_EQ(wire("08 01 22 02 0A 00"), seen.back().call);
