@@ -1,5 +1,6 @@
 // The update server's configured address, extra trusted CA and contact address.
 #include "update/UpdateServer.h"
+#include "app/AppSettings.h"
 
 #include <cstdlib>
 
@@ -29,7 +30,8 @@ wxString ExtraCAFile()
 
 wxString ContactAddress()
 {
-    return VUCAN_UPDATE_CONTACT;
+    const char* configured = VUCAN_UPDATE_CONTACT;
+    return wxString::FromUTF8(*configured ? configured : appsettings::kSupportEmail);
 }
 
 } // namespace update
