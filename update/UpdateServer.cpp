@@ -1,6 +1,5 @@
 // The update server's configured address, extra trusted CA and contact address.
 #include "update/UpdateServer.h"
-#include "app/AppSettings.h"
 
 #include <cstdlib>
 
@@ -30,8 +29,7 @@ wxString ExtraCAFile()
 
 wxString ContactAddress()
 {
-    const char* configured = VUCAN_UPDATE_CONTACT;
-    return wxString::FromUTF8(*configured ? configured : appsettings::kSupportEmail);
+    return wxString::FromUTF8(VUCAN_UPDATE_CONTACT);
 }
 
 } // namespace update

@@ -11,8 +11,7 @@ wxString ServerURL();
 /// A PEM file with one extra CA certificate trusted beside the system's: VUCAN_UPDATE_CA when set, else the
 /// built-in one (none by default). Empty: the system store alone.
 wxString ExtraCAFile();
-/// Whom users are told to contact when the server fails them: the configured address, else the one they send
-/// their logs to.
+/// Whom users are told to contact when the server fails them.
 wxString ContactAddress();
 
 } // namespace update
