@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -101,12 +102,33 @@ wxSize DesignerFrameSize(const wxSize& content)
     return content.y > limit ? wxSize(content.x + 17, limit) : content;
 }
 
-// Lets the help boxes show, measures each while it is up, and closes it; boxes of other kinds are answered as the
-// suite's answerer would.
-class HelpBoxWatch : public wxModalDialogHook {
+// The toolkit's own message boxes are the desktop's dialogs, which the toolkit does not measure: their size and
+// their close come from the desktop's library, which the program has loaded already.
+struct NativeBox {
+    using SizeOf = void (*)(void*, int*, int*);
+    using Respond = void (*)(void*, int);
+    SizeOf size = reinterpret_cast<SizeOf>(dlsym(RTLD_DEFAULT, "gtk_window_get_size"));
+    SizeOf position = reinterpret_cast<SizeOf>(dlsym(RTLD_DEFAULT, "gtk_window_get_position"));
+    Respond respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    static constexpr int kResponseOk = -5;
+};
+
+// Lets message boxes show, measures each while it is up, and closes it with OK.
+class BoxWatch : public wxModalDialogHook {
 public:
-    HelpBoxWatch() { boxAnswerer().Unregister(); Register(); }
-    ~HelpBoxWatch() override
+    BoxWatch()
+    {
+        boxAnswerer().Unregister();
+        Register();
+        // The box's own loop runs between the ticks, so it is drawn before it is looked at.
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (++ticks < 10 || !up)
+                return;
+            timer.Stop();
+            Look();
+        });
+    }
+    ~BoxWatch() override
     {
         Unregister();
         boxAnswerer().Register();
@@ -116,44 +138,49 @@ public:
     struct Seen {
         std::string text;
         wxRect box;
-        wxRect ok;
+        wxRect ok; ///< empty for the desktop's own boxes
         wxSize textClient;
         wxSize textVirtual;
         std::string label;
     };
     std::vector<Seen> seen;
+    /// Runs while a help box is up, after it was measured.
     std::function<void(HelpBox&)> whileUp;
 
 protected:
     int Enter(wxDialog* dialog) override
     {
-        auto* box = dynamic_cast<HelpBox*>(dialog);
-        if (!box) {
+        if (!dynamic_cast<wxMessageDialogBase*>(dialog)) {
             ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle().utf8_string();
             return wxID_CANCEL;
         }
-        // The box's own loop runs between the ticks, so it is drawn before it is looked at.
+        up = dialog;
         ticks = 0;
-        timer.Bind(wxEVT_TIMER, [this, box](wxTimerEvent&) {
-            if (++ticks < 10)
-                return;
-            timer.Stop();
-            Look(*box);
-        });
         timer.Start(20);
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog*) override { up = nullptr; }
 
 private:
-    void Look(HelpBox& box)
+    void Look()
     {
+        wxDialog* dialog = up;
         Seen one;
-        one.text = box.GetMessage().utf8_string();
-        one.box = box.GetScreenRect();
-        if (wxWindow* ok = box.FindWindow(wxID_OK))
+        one.text = dynamic_cast<wxMessageDialogBase*>(dialog)->GetMessage().utf8_string();
+        auto* box = dynamic_cast<HelpBox*>(dialog);
+        if (!box) {
+            const NativeBox gtk;
+            ASSERT_TRUE(gtk.size && gtk.position && gtk.respond);
+            gtk.position(dialog->GetHandle(), &one.box.x, &one.box.y);
+            gtk.size(dialog->GetHandle(), &one.box.width, &one.box.height);
+            seen.push_back(one);
+            gtk.respond(dialog->GetHandle(), NativeBox::kResponseOk);
+            return;
+        }
+        one.box = box->GetScreenRect();
+        if (wxWindow* ok = box->FindWindow(wxID_OK))
             one.ok = ok->GetScreenRect();
-        if (auto* text = wxDynamicCast(box.FindWindow(wxT("helpText")), wxScrolledWindow)) {
+        if (auto* text = wxDynamicCast(box->FindWindow(wxT("helpText")), wxScrolledWindow)) {
             one.textClient = text->GetClientSize();
             one.textVirtual = text->GetVirtualSize();
             for (wxWindow* child : text->GetChildren())
@@ -162,12 +189,13 @@ private:
         }
         seen.push_back(one);
         if (whileUp)
-            whileUp(box);
-        box.EndModal(wxID_OK);
+            whileUp(*box);
+        box->EndModal(wxID_OK);
     }
 
     wxTimer timer;
     int ticks = 0;
+    wxDialog* up = nullptr;
 };
 
 class ScreenFitTest : public FrameTest, public ::testing::WithParamInterface<uint32_t> {};
@@ -214,7 +242,7 @@ TEST_P(ScreenFitTest, WindowsOfTheProductFitTheScreen)
     }
 
     // Each panel's help box: on the screen with its OK button, the whole text, scrolling where it is too tall.
-    HelpBoxWatch watch;
+    BoxWatch watch;
     bool shot = false;
     watch.whileUp = [&](HelpBox& box) {
         // The light sets' help is the longest.
@@ -235,16 +263,24 @@ TEST_P(ScreenFitTest, WindowsOfTheProductFitTheScreen)
     }
     ASSERT_GT(panels, 0u);
     ASSERT_EQ(watch.seen.size(), panels);
-    for (const HelpBoxWatch::Seen& box : watch.seen) {
+    for (const BoxWatch::Seen& box : watch.seen) {
         SCOPED_TRACE(box.text.substr(0, 40));
         const wxRect area = WorkArea(frame);
         EXPECT_TRUE(area.Contains(box.box)) << "box " << box.box.width << "x" << box.box.height;
-        EXPECT_FALSE(box.ok.IsEmpty());
+        ASSERT_FALSE(box.ok.IsEmpty()) << "a box that scrolls a long text";
         EXPECT_TRUE(area.Contains(box.ok)) << "OK button at " << box.ok.y;
         EXPECT_EQ(Words(box.label), Words(box.text)) << "the whole text, wrapped";
         EXPECT_GE(box.textVirtual.y, box.textClient.y);
         EXPECT_GT(box.textClient.y, 100) << "room to read";
     }
+
+    // About, the desktop's own message box.
+    wxCommandEvent about(wxEVT_MENU, VandorFrame::ID_MENU_ABOUT);
+    frame->ProcessWindowEvent(about);
+    ASSERT_EQ(watch.seen.size(), panels + 1);
+    const wxRect aboutBox = watch.seen.back().box;
+    EXPECT_TRUE(WorkArea(frame).Contains(aboutBox)) << "About " << aboutBox.width << "x" << aboutBox.height;
+    EXPECT_GT(aboutBox.height, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProductClasses, ScreenFitTest, ::testing::Values(0u, 3u, 4u, 5u, 7u, 8u),
