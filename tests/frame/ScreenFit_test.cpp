@@ -3,6 +3,7 @@
 // Screenshots of the whole screen land in the artifact folder, for a person to look at.
 #include "tests/frame/FrameFixture.h"
 #include "tests/frame/VandorFrameProbe.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include "panels/Advanced.h"
 #include "panels/HelpBox.h"
@@ -26,6 +27,7 @@
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
+#include <wx/stdpaths.h>
 #include <wx/timer.h>
 
 extern Advanced* advancedDialog;
@@ -146,6 +148,8 @@ public:
     std::vector<Seen> seen;
     /// Runs while a help box is up, after it was measured.
     std::function<void(HelpBox&)> whileUp;
+    /// Runs while one of the desktop's boxes is up, after it was measured.
+    std::function<void(wxDialog&)> whileNativeUp;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -174,6 +178,8 @@ private:
             gtk.position(dialog->GetHandle(), &one.box.x, &one.box.y);
             gtk.size(dialog->GetHandle(), &one.box.width, &one.box.height);
             seen.push_back(one);
+            if (whileNativeUp)
+                whileNativeUp(*dialog);
             gtk.respond(dialog->GetHandle(), NativeBox::kResponseOk);
             return;
         }
@@ -337,6 +343,35 @@ TEST_F(WindowsFitTest, UpdateDialogFitsItsPage)
         dialog->Destroy();
         Settle();
     }
+}
+
+// The box that names the log folder when it cannot be shown (the desktop has no launcher here).
+TEST_F(WindowsFitTest, LogFolderBoxFits)
+{
+    const wxString root = wxFileName::CreateTempFileName("fit-home");
+    wxRemoveFile(root);
+    ASSERT_TRUE(wxMkdir(root));
+    testsupport::ScopedEnvironment environment;
+    environment.set("HOME", root.utf8_string());
+    environment.set("PATH", (root + "/bin").utf8_string());
+    ASSERT_TRUE(wxFileName::Mkdir(wxStandardPaths::Get().GetUserDataDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    {
+        BoxWatch watch;
+        watch.whileNativeUp = [&](wxDialog&) {
+            if (watch.seen.size() == 2)
+                SaveScreen("log-folder-box");
+        };
+        frame->ShowLogUploadInstructions();
+        for (int round = 0; round < 3000 && watch.seen.size() < 2; ++round) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        ASSERT_EQ(watch.seen.size(), 2u);
+        EXPECT_EQ(watch.seen[1].text.rfind("The log folder could not be opened.", 0), 0u);
+        for (const BoxWatch::Seen& box : watch.seen)
+            EXPECT_TRUE(WorkArea(frame).Contains(box.box)) << box.box.width << "x" << box.box.height;
+    }
+    wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
 }
 
 } // namespace
