@@ -4,12 +4,12 @@
 #include "app/Diagnostics.h"
 #include "app/FitPanel.h"
 #include "app/ProductHeader.h"
+#include "app/ScreenArea.h"
 #include "app/StatusBanner.h"
 #include "panels/Advanced.h"
 #include "update/ui/CUpdater.h"
 
 #include <algorithm>
-#include <wx/display.h>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
@@ -194,7 +194,7 @@ void VandorFrame::RelayoutToScreen()
 {
     Refresh(true);
     wxSize fitted = FitToContent();
-    const wxRect area = wxDisplay(this).GetClientArea();
+    const wxRect area = WorkArea(*this);
     const int limit = std::min(screenHeight - 110, area.GetHeight());
     const int scrollBar = fitted.GetHeight() > limit ? 17 : 0;
     const int excess = fitted.GetWidth() + scrollBar - area.GetWidth();
@@ -207,12 +207,7 @@ void VandorFrame::RelayoutToScreen()
         SetSize(wxSize(fitted.GetWidth() + 17, limit)); // room for the vertical scroll bar
     else
         SetSize(fitted);
-    // A frame that grew where it stands is moved back onto the screen.
-    const wxRect rect = GetRect();
-    const int x = std::max(area.GetLeft(), std::min(rect.x, area.GetRight() + 1 - rect.width));
-    const int y = std::max(area.GetTop(), std::min(rect.y, area.GetBottom() + 1 - rect.height));
-    if (x != rect.x || y != rect.y)
-        Move(x, y);
+    KeepOnScreen(*this); // a frame that grew where it stands
 }
 
 void VandorFrame::ShowStatusBanner()

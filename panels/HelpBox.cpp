@@ -1,8 +1,9 @@
 #include "panels/HelpBox.h"
 
+#include "app/ScreenArea.h"
+
 #include <algorithm>
 #include <wx/artprov.h>
-#include <wx/display.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr int kTextWidth = 560;
-// What a window manager adds above and below a dialog (caption bar, border).
-constexpr int kDecoration = 60;
 
 } // namespace
 
@@ -56,8 +55,7 @@ void HelpBox::Build()
     SetSizer(top);
 
     // Too tall for the screen: the text gets what is left of it, and a scroll bar.
-    const wxRect area = wxDisplay(this).GetClientArea();
-    const int over = top->GetMinSize().GetHeight() + kDecoration - area.GetHeight();
+    const int over = HeightOverScreen(*this, top->GetMinSize().GetHeight());
     if (over > 0)
         text->SetMinSize(wxSize(whole.GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
                                 std::max(whole.GetHeight() - over, 50)));

@@ -1,9 +1,10 @@
 // The update client's HTML dialog.
 #include "update/ui/CHtmlDialog.h"
 
+#include "app/ScreenArea.h"
+
 #include <algorithm>
 #include <wx/busyinfo.h>
-#include <wx/display.h>
 #include <wx/button.h>
 #include <wx/html/forcelnk.h>
 #include <wx/html/htmlwin.h>
@@ -15,13 +16,6 @@
 FORCE_LINK(wxHTML_ModuleButtonTag)
 
 wxIMPLEMENT_DYNAMIC_CLASS(CHtmlDialog, wxDialog);
-
-namespace {
-
-// What a window manager adds above and below a dialog (caption bar, border).
-constexpr int kDecoration = 60;
-
-} // namespace
 
 wxBEGIN_EVENT_TABLE(CHtmlDialog, wxDialog)
     EVT_BUTTON(wxID_OK, CHtmlDialog::OnOk)
@@ -98,8 +92,7 @@ void CHtmlDialog::SetPage(const wxString& text)
     m_htmlWindow->SetMinSize(wxSize(PageWidth, height));
 
     // A page taller than the screen allows is shown in part, with a scroll bar for the rest.
-    const wxRect area = wxDisplay(this).GetClientArea();
-    const int over = m_mainSizer->GetMinSize().GetHeight() + kDecoration - area.GetHeight();
+    const int over = HeightOverScreen(*this, m_mainSizer->GetMinSize().GetHeight());
     if (over > 0) {
         m_htmlWindow->SetWindowStyleFlag(m_htmlWindow->GetWindowStyleFlag() & ~wxHW_SCROLLBAR_NEVER);
         m_htmlWindow->SetMinSize(wxSize(PageWidth + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
@@ -108,10 +101,7 @@ void CHtmlDialog::SetPage(const wxString& text)
     }
     m_mainSizer->Layout();
     m_mainSizer->Fit(this);
-    const wxRect rect = GetRect();
-    if (!area.Contains(rect))
-        Move(std::max(area.GetLeft(), std::min(rect.x, area.GetRight() + 1 - rect.width)),
-             std::max(area.GetTop(), std::min(rect.y, area.GetBottom() + 1 - rect.height)));
+    KeepOnScreen(*this);
 }
 
 void CHtmlDialog::SetYesNo()
