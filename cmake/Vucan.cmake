@@ -10,6 +10,7 @@ endfunction()
 # listed sources.
 # SERIAL: its tests read back what they drew on the shared display, so no other test may run beside them.
 # SCREENS: its tests run once per screen size, each on an X server of its own with that screen (OwnDisplay).
+# Its tests see only the tests' own fonts (VUCAN_TEST_FONTCONFIG, set in tests/).
 function(vucan_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS;SCREENS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -20,10 +21,12 @@ function(vucan_test name)
     set(serial TRUE)
   endif()
   if(NOT ARG_SCREENS)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial}
+                         ENVIRONMENT FONTCONFIG_FILE=${VUCAN_TEST_FONTCONFIG})
   endif()
   foreach(screen IN LISTS ARG_SCREENS)
     gtest_discover_tests(${name} TEST_SUFFIX "@${screen}" NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} ENVIRONMENT "VUCAN_TEST_SCREEN=${screen}")
+                         PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} ENVIRONMENT FONTCONFIG_FILE=${VUCAN_TEST_FONTCONFIG}
+                         ENVIRONMENT_MODIFICATION VUCAN_TEST_SCREEN=set:${screen})
   endforeach()
 endfunction()

@@ -39,8 +39,7 @@ namespace {
 // The screen the tests run on, as the suite names it ("1024x768"), for the screenshots' names.
 std::string ScreenName()
 {
-    const char* screen = std::getenv("VUCAN_TEST_SCREEN");
-    return screen ? screen : "display";
+    return std::getenv("VUCAN_TEST_SCREEN");
 }
 
 // The text with its line breaks as blanks: a wrapped text has the words of the original.
@@ -204,7 +203,22 @@ private:
     wxDialog* up = nullptr;
 };
 
-class ScreenFitTest : public FrameTest, public ::testing::WithParamInterface<uint32_t> {};
+// The main window on the screen that the suite asked for.
+class FitTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        // Ticks come from the tests alone, however long the windows take to draw.
+        frame->HoldTimer();
+        const char* screen = std::getenv("VUCAN_TEST_SCREEN");
+        ASSERT_NE(screen, nullptr) << "run through CTest, or name a screen size in VUCAN_TEST_SCREEN";
+        const wxSize size = wxGetDisplaySize();
+        ASSERT_EQ(std::to_string(size.x) + "x" + std::to_string(size.y), screen) << "the screen of its own";
+    }
+};
+
+class ScreenFitTest : public FitTest, public ::testing::WithParamInterface<uint32_t> {};
 
 // The main window of each product class, its dialogs and its help boxes.
 TEST_P(ScreenFitTest, WindowsOfTheProductFitTheScreen)
@@ -212,6 +226,7 @@ TEST_P(ScreenFitTest, WindowsOfTheProductFitTheScreen)
     const uint32_t product = GetParam();
     UseProduct(product);
     Connect();
+    frame->HoldTimer();
     Settle();
     const std::string name = "product" + std::to_string(product);
 
@@ -294,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(ProductClasses, ScreenFitTest, ::testing::Values(0u, 3u
                              return "Product" + std::to_string(info.param);
                          });
 
-class WindowsFitTest : public FrameTest {};
+class WindowsFitTest : public FitTest {};
 
 TEST_F(WindowsFitTest, SplashScreenFits)
 {
