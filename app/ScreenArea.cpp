@@ -1,3 +1,4 @@
+// The screen's work area as the windows see it.
 #include "app/ScreenArea.h"
 
 #include <algorithm>

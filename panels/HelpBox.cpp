@@ -1,3 +1,4 @@
+// The channel panels' help box, built by hand so that a long text can scroll.
 #include "panels/HelpBox.h"
 
 #include "app/ScreenArea.h"
