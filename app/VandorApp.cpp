@@ -60,6 +60,11 @@ void VandorApp::StartWorker()
 
 void VandorApp::CreateWindows()
 {
+    // No window of the tool handles update-UI or idle events, and sending them walks every window on each idle
+    // pass: only windows that ask get them. A future EVT_UPDATE_UI handler must set wxWS_EX_PROCESS_UI_UPDATES on
+    // its window, an EVT_IDLE handler wxWS_EX_PROCESS_IDLE.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     mainFrame = new VandorFrame(nullptr);
     splashScreen = new SplashScreen(nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize);
     splashScreen->Show();

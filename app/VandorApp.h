@@ -34,8 +34,8 @@ public:
     void StartWorker();
     /// Whether a worker has been started and not yet ended and joined by the clean-up.
     bool HasWorker() const { return workerThread != nullptr; }
-    /// Creates the hidden main window (its timer starts) and the shown splash screen; the main window becomes
-    /// the top window.
+    /// Limits update-UI and idle events to the windows that ask for them, then creates the hidden main window (its
+    /// timer starts) and the shown splash screen; the main window becomes the top window.
     void CreateWindows();
 
     /// The main window (null before CreateWindows).
