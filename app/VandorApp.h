@@ -17,6 +17,8 @@ public:
     /// The worker and the HTTP client are gone by now: CleanUp ended them.
     ~VandorApp() override;
 
+    /// The toolkit's initialisation, without the display's OpenGL probe unless GDK_GL is set.
+    bool Initialize(int& argc, wxChar** argv) override;
     /// Start-up in its fixed order; always true.
     bool OnInit() override;
     /// Stops the worker, releases the HTTP client and closes the log, then the toolkit's clean-up.
