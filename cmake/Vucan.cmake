@@ -8,6 +8,7 @@ endfunction()
 
 # vucan_test(<name> [SERIAL] SOURCES <files...> [LIBS ...]): one GoogleTest executable of the listed sources.
 # SERIAL: its tests read back what they drew on the shared display, so no other test may run beside them.
+# Its tests see only the tests' own fonts (VUCAN_TEST_FONTCONFIG, set in tests/).
 function(vucan_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -17,5 +18,6 @@ function(vucan_test name)
   if(ARG_SERIAL)
     set(serial TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial}
+                       ENVIRONMENT FONTCONFIG_FILE=${VUCAN_TEST_FONTCONFIG})
 endfunction()

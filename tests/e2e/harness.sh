@@ -1,7 +1,7 @@
 # Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
 # the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
-# title, home and pid; defines fail, expect_clean_exit, expect_no_violations, wait_colour, decode_log and
-# expect_line.
+# title, home and pid; defines fail, expect_clean_exit, expect_no_violations, wait_colour, find_switch, decode_log
+# and expect_line.
 if [ $# -ne 6 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
   exit 2
@@ -22,8 +22,10 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
+# fail WHAT: says what went wrong, saves the screen as it is to the artifact folder and ends the script.
 fail() {
   echo "FAIL: $*" >&2
+  "$xwin" screen - "$artifacts/failure.png" 2>/dev/null && echo "  the screen at the failure: $artifacts/failure.png" >&2
   [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
   exit 1
 }
@@ -60,6 +62,19 @@ wait_colour() {
     sleep 0.05
   done
   fail "no $4 in the main window"
+}
+
+# find_switch TITLE R G B TOP BOTTOM WHAT: the first switch between the window's rows TOP and BOTTOM, row by row from
+# the top, found by its track: a round-ended bar 49 x 22 pixels of the colour, part of it under the knob. Sets
+# switch_x and switch_y to the middle of the track, which shows the track's colour whether the switch is on or off.
+find_switch() {
+  local area x y w h
+  area=$("$xwin" areas "$1" "$2" "$3" "$4" 0 "$5" 100000 $(($6 - $5)) |
+    awk '$3 >= 25 && $3 <= 49 && $4 >= 18 && $4 <= 22 { print; exit }')
+  [ -n "$area" ] ||
+    fail "no $7: looked for a switch track of colour $2 $3 $4, 25 to 49 x 18 to 22 pixels, in rows $5 to $6"
+  read -r x y w h <<<"$area"
+  switch_x=$((x + w - 25)) switch_y=$((y + h / 2))
 }
 
 # decode_log: decodes the run's one log file into $home/records, and its messages alone into $home/messages.
