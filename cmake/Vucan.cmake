@@ -21,3 +21,12 @@ function(vucan_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial}
                        ENVIRONMENT FONTCONFIG_FILE=${VUCAN_TEST_FONTCONFIG})
 endfunction()
+
+# vucan_fallback_font_test(<suite> <filter>): the suite's tests that match the GoogleTest filter, run once more with
+# DejaVu's faces alone (VUCAN_TEST_FONTCONFIG_DEJAVU): a machine without Arial's metrics, where wide texts are set
+# smaller to fit. The suite is one of the SERIAL ones.
+function(vucan_fallback_font_test suite filter)
+  add_test(NAME ${suite}_dejavu_only COMMAND ${suite} --gtest_filter=${filter} --gtest_brief=1)
+  set_tests_properties(${suite}_dejavu_only PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+                       ENVIRONMENT FONTCONFIG_FILE=${VUCAN_TEST_FONTCONFIG_DEJAVU})
+endfunction()

@@ -8,6 +8,9 @@ if [ $# -ne 6 ]; then
 fi
 program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6
 
+# The program draws with the tests' own fonts (FONTCONFIG_FILE, from CTest): fixed click positions in dialogs hold
+# for them; where fonts move a target, the scripts find it in the window's picture.
+
 # A display of our own, so the test runs the same with or without one (VUCAN_E2E_SCREEN: its size).
 if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
   export VUCAN_E2E_XVFB=1
