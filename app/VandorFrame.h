@@ -117,7 +117,7 @@ public:
     void OnUpdateDeviceSettings(wxCommandEvent& event);
     /// True for the reseller's products (4, 5, 7, 8).
     bool IsVestorVariant();
-    /// Fits the frame to its content, no taller than the screen allows.
+    /// Fits the frame to its content, no taller than the screen allows and within the screen's work area.
     void RelayoutToScreen();
     /// Shows the status banner if it is hidden.
     void ShowStatusBanner();
@@ -204,6 +204,8 @@ private:
 
     void BuildWindowTree();
     void BindHandlers();
+    wxSize FitToContent();
+    void NarrowPanels(int by);
 
     // Channel panels and fuses.
     void ReadFuseLabels(wxString (&labels)[4]);

@@ -36,6 +36,8 @@ const Translated kLookedUp[] = {
     {"Device recovery", "Gerätewiederherstellung"},
     {"Detected", "Erkannt"},
     {"Upload Logs", "Protokolle senden"},
+    {"The log folder could not be opened.\n\nYou will find the log files in this folder:\n%s",
+     "Der Protokollordner konnte nicht geöffnet werden.\n\nSie finden die Protokolldateien in diesem Ordner:\n%s"},
     {"White channel", "Weißer Kanal"},
     {"7.5 Amps", "7,5 Ampere"},
     {"Fuse Overload!", "Sicherung überlastet!"},
