@@ -79,6 +79,8 @@ VandorFrame::VandorFrame(wxWindow* parent)
     BuildWindowTree();
     connectionTimer.SetOwner(this, ID_CONNECTIONTIMER);
     connectionTimer.Start(200, wxTIMER_CONTINUOUS);
+    // The first attempt need not wait a whole period: it runs as soon as the main loop does.
+    CallAfter(&VandorFrame::FirstAttempt);
 
     popupMenu.Append(ID_MENU_DIAGNOSTICS, _("Diagnostics"), wxEmptyString, wxITEM_NORMAL);
     popupMenu.Append(ID_MENU_EXTRASETTINGS, _("Extra settings"), wxEmptyString, wxITEM_NORMAL);
