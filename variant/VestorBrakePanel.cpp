@@ -178,10 +178,13 @@ void VestorBrakePanel::EnableCircuitControls()
         tail->ShowIcon(true);
     if (brakeLevel != 0)
         brake->ShowIcon(true);
-    if (brakeLevel == 0 || brakeLevel == tailLevel)
+    if (brakeLevel == 0 || brakeLevel == tailLevel) {
         modes->DisableModes();
-    else
+    } else {
         modes->EnableModes();
+        // The stored mode, not what the buttons showed under the over-ride (SetValues leaves them alone then).
+        modes->ShowMode(static_cast<int>(config->GetBrakeFlashingMode()));
+    }
 }
 
 void VestorBrakePanel::OnRunningLightSlider(wxCommandEvent&)
