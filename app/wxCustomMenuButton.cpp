@@ -10,6 +10,7 @@ constexpr int kWidth = 150;
 constexpr int kHeight = 30;
 
 const wxColour kHoverColour(204, 204, 204);
+const wxColour kDisabledLabelColour(200, 200, 200);
 } // namespace
 
 wxBEGIN_EVENT_TABLE(wxCustomMenuButton, wxWindow)
@@ -51,6 +52,12 @@ void wxCustomMenuButton::RedrawNormal()
     DrawNormal(dc);
 }
 
+void wxCustomMenuButton::DoEnable(bool enable)
+{
+    wxWindow::DoEnable(enable);
+    Refresh();
+}
+
 void wxCustomMenuButton::DrawNormal(wxDC& dc)
 {
     DrawLook(dc, idleColour);
@@ -66,7 +73,7 @@ void wxCustomMenuButton::DrawLook(wxDC& dc, const wxColour& fill)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(0, 0, kWidth, kHeight);
-    dc.SetTextForeground(*wxWHITE);
+    dc.SetTextForeground(IsEnabled() ? *wxWHITE : kDisabledLabelColour);
     DrawLabel(dc);
 }
 

@@ -143,6 +143,23 @@ TEST_F(CustomMenuButtonTest, TheTwoLooksFillTheAreaAndCentreTheLabel)
     }
 }
 
+TEST_F(CustomMenuButtonTest, ADisabledButtonShowsAFaintLabel)
+{
+    button->Disable();
+    wxImage image = button->Draw(false);
+    EXPECT_EQ(kIdle, Pixel(image, 0, 0));
+    EXPECT_EQ(LabelColumns(image).first, -1) << "no white label";
+    int faint = 0;
+    for (int x = 0; x < 150; ++x)
+        for (int y = 0; y < 30; ++y)
+            faint += Pixel(image, x, y) != kIdle ? 1 : 0;
+    EXPECT_GT(faint, 20) << "the label is still drawn";
+
+    button->Enable();
+    image = button->Draw(false);
+    EXPECT_GE(LabelColumns(image).first, 0) << "white label again";
+}
+
 TEST_F(CustomMenuButtonTest, AWideLabelOverflowsOnBothSides)
 {
     button->SetLabel("Channel Configuration and everything else that does not fit");
