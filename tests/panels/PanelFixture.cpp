@@ -143,6 +143,13 @@ int PanelTest::SelectedMode(BrakeModes& modes)
     return selected;
 }
 
+void PanelTest::ExpectWholeValueAtTheEnd(LevelRow& row, const wxString& text)
+{
+    Slide(row.slider, row.slider->GetMax());
+    EXPECT_EQ(row.value->GetLabel(), text);
+    EXPECT_GE(row.value->GetSize().x, row.value->GetTextExtent(text).x) << text << " is cut";
+}
+
 bool PanelTest::ShowsImage(wxStaticBitmap* bitmap, const char* name)
 {
     const wxImage shown = bitmap->GetBitmap().ConvertToImage();

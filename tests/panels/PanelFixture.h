@@ -55,6 +55,8 @@ protected:
     static bool ModesOffered(BrakeModes& modes);
     /// The one selected mode, -1 for none; fails the test when two are selected.
     static int SelectedMode(BrakeModes& modes);
+    /// Moves a row's slider to its end and checks that the value label shows text whole (its unit included).
+    static void ExpectWholeValueAtTheEnd(LevelRow& row, const wxString& text);
     /// Whether a static bitmap shows the built-in image called name.
     static bool ShowsImage(wxStaticBitmap* bitmap, const char* name);
 
