@@ -57,7 +57,7 @@ VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&,
     wxBoxSizer* panelSizer = CreatePanelWithHeader(
         parent, wxID_ANY, wxT("wxID_ANY"),
         {ID_HEADERPANEL, ID_STATICTEXT3, _("Rear / Brake Lights"), wxT("ID_STATICTEXT3"), 0, ID_STATICBITMAP14,
-         wxT("ID_STATICBITMAP14"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("infobutton"), wxT("infobutton_hover")},
+         wxT("ID_STATICBITMAP14"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("infobutton"), wxT("infobutton_hover"), 16},
         [](wxPanel* band, wxBoxSizer* row) {
             row->AddStretchSpacer(2);
             row->Add(CreateHeaderCaption(band, wxID_ANY, _("2-pin, 4 Amp Brake Circuit (Orange)"), wxT("wxID_ANY")), 12,

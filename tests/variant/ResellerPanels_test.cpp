@@ -284,5 +284,21 @@ TEST_P(ResellerProductTest, HeaderTextsStayWholeWhileABannerShowsAndAfterScrolli
     }
 }
 
+TEST_F(ResellerTest, PanelTitlesAreSixteenPointBoldAndWhole)
+{
+    ConnectReseller(4);
+    const std::pair<PanelBase*, const char*> titles[] = {
+        {Find<VestorAuxLights1Panel>(), "ID_STATICTEXT2"}, {Find<VestorAuxLights2Panel>(), "ID_STATICTEXT2"},
+        {Find<VestorHornPanel>(), "ID_STATICTEXT5"}, {Find<VestorBrakePanel>(), "ID_STATICTEXT3"}};
+    for (const auto& [panel, name] : titles) {
+        auto* title = dynamic_cast<wxStaticText*>(panel->FindWindow("ID_HEADERPANEL")->FindWindow(name));
+        ASSERT_NE(title, nullptr) << name;
+        SCOPED_TRACE(title->GetLabel());
+        EXPECT_EQ(title->GetFont().GetPointSize(), 16);
+        EXPECT_EQ(title->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+        EXPECT_GE(title->GetSize().x, title->GetTextExtent(title->GetLabel()).x);
+    }
+}
+
 } // namespace
 } // namespace varianttest
