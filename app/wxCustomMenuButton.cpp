@@ -48,8 +48,20 @@ bool wxCustomMenuButton::IsMouseOver()
 
 void wxCustomMenuButton::RedrawNormal()
 {
+    DrawNow(false);
+}
+
+void wxCustomMenuButton::DrawNow(bool hover)
+{
+    // A window not on the screen has no surface of its own yet: the toolkit's client drawing context would
+    // paint on the screen's top-left corner instead. Its first paint event draws it.
+    if (!IsShownOnScreen())
+        return;
     wxClientDC dc(this);
-    DrawNormal(dc);
+    if (hover)
+        DrawHover(dc);
+    else
+        DrawNormal(dc);
 }
 
 void wxCustomMenuButton::DoEnable(bool enable)
@@ -96,21 +108,18 @@ void wxCustomMenuButton::OnPaint(wxPaintEvent& /*event*/)
 
 void wxCustomMenuButton::OnMouseEnter(wxMouseEvent& /*event*/)
 {
-    wxClientDC dc(this);
-    DrawHover(dc);
+    DrawNow(true);
     mouseOver = true;
 }
 
 void wxCustomMenuButton::OnMouseMove(wxMouseEvent& /*event*/)
 {
-    wxClientDC dc(this);
-    DrawHover(dc);
+    DrawNow(true);
 }
 
 void wxCustomMenuButton::OnMouseLeave(wxMouseEvent& /*event*/)
 {
-    wxClientDC dc(this);
-    DrawNormal(dc);
+    DrawNow(false);
     mouseOver = false;
 }
 

@@ -36,6 +36,8 @@ protected:
     void DrawHover(wxDC& dc);
 
 private:
+    // Draws a look at once through a client context, only while the window is on the screen.
+    void DrawNow(bool hover);
     void DrawLook(wxDC& dc, const wxColour& fill);
     void DrawLabel(wxDC& dc);
 

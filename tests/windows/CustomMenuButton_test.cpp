@@ -9,6 +9,8 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include "tests/panels/XInput.h"
+
 namespace {
 
 const wxColour kIdle(164, 164, 164);
@@ -158,6 +160,27 @@ TEST_F(CustomMenuButtonTest, ADisabledButtonShowsAFaintLabel)
     button->Enable();
     image = button->Draw(false);
     EXPECT_GE(LabelColumns(image).first, 0) << "white label again";
+}
+
+TEST(CustomMenuButtonPainting, AButtonOfAHiddenWindowPaintsNothingOnTheScreen)
+{
+    paneltest::XInput x;
+    ASSERT_TRUE(x.Ok());
+    // The screen's top-left corner, where a drawing without a window of its own would land.
+    const wxRect corner(0, 0, 150, 30);
+    const wxImage before = x.Pixels(corner);
+    auto* hidden = new wxFrame(nullptr, wxID_ANY, "hidden", wxPoint(300, 300), wxSize(400, 200));
+    auto* button = new wxCustomMenuButton(hidden, wxID_ANY, "Fuse: 2 Amps");
+    button->RedrawNormal();
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    button->ProcessWindowEvent(enter);
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+    const wxImage after = x.Pixels(corner);
+    delete hidden;
+    ASSERT_TRUE(before.IsOk() && after.IsOk());
+    EXPECT_TRUE(std::equal(before.GetData(), before.GetData() + 150 * 30 * 3, after.GetData()))
+        << "the button painted outside any shown window";
 }
 
 TEST_F(CustomMenuButtonTest, AWideLabelOverflowsOnBothSides)
