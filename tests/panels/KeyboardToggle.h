@@ -1,17 +1,11 @@
 #pragma once
 // Space pressed on an option switch with real keys, and what the screen shows of the switch afterwards.
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/scrolwin.h>
 #include <wx/tglbtn.h>
-#include <wx/toplevel.h>
-#include <wx/utils.h>
 
-#include "tests/panels/XInput.h"
+#include "tests/panels/KeyPress.h"
 
 namespace paneltest {
 
@@ -25,14 +19,9 @@ public:
         if (!x.Ok())
             return ::testing::AssertionFailure() << "no XTest on this display";
         ShowAlone(toggle);
-        wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(toggle));
-        top->Raise();
-        x.MoveTo(0, 0); // no pointer over the switch, as for a keyboard user
-        if (!PumpUntil([&] { return top->IsShownOnScreen(); }))
-            return ::testing::AssertionFailure() << "the window is not shown";
-        const wxPoint corner = top->GetScreenPosition();
-        if (!x.FocusAt(corner.x + 2, corner.y + 2))
-            return ::testing::AssertionFailure() << "no window to focus";
+        auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(toggle));
+        if (!FocusOnScreen(x, *top))
+            return ::testing::AssertionFailure() << "the window is not on the screen or takes no focus";
         toggle->SetFocus();
         if (!PumpUntil([&] { return toggle->HasFocus() && ShowsState(toggle, toggle->GetValue()); }))
             return ::testing::AssertionFailure() << "the switch does not show its state before the key";
@@ -71,18 +60,6 @@ private:
             list->Scroll(0, 0);
             return;
         }
-    }
-    // Runs the toolkit until done holds, for at most twenty seconds of a busy machine.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            wxTheApp->Yield(true);
-            wxMilliSleep(5);
-        }
-        return true;
     }
     // The picture of a state on the switch's background, as the switch is to show it.
     static wxImage Look(wxBitmapToggleButton* toggle, bool on)
