@@ -1,16 +1,20 @@
+// The dialogs' face, chosen from the system's face names.
 #include "app/PreferredFont.h"
 
-#include <wx/arrstr.h>
 #include <wx/fontenum.h>
+
+wxString PreferredFace(const wxArrayString& faces)
+{
+    // Liberation Sans draws the designer's layout where Arial itself is missing (a Linux machine).
+    for (const wxString face : {wxT("Lucida Grande"), wxT("Arial"), wxT("Liberation Sans")})
+        if (faces.Index(face, true) != wxNOT_FOUND)
+            return face;
+    return wxString();
+}
 
 wxFont PreferredFont(int points)
 {
-    // Exact, case-sensitive names, read each time a window is built.
-    wxString face;
-    const wxArrayString faces = wxFontEnumerator::GetFacenames();
-    if (faces.Index(wxT("Lucida Grande")) != wxNOT_FOUND)
-        face = wxT("Lucida Grande");
-    else if (faces.Index(wxT("Arial")) != wxNOT_FOUND)
-        face = wxT("Arial");
+    // Read each time a window is built.
+    const wxString face = PreferredFace(wxFontEnumerator::GetFacenames());
     return wxFont(points, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, face);
 }

@@ -20,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/socket.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -31,6 +32,20 @@ constexpr unsigned long kWorkerStopMillis = 5000;
 VandorApp::VandorApp() = default;
 
 VandorApp::~VandorApp() = default;
+
+bool VandorApp::Initialize(int& argc, wxChar** argv)
+{
+    // Nothing here draws with OpenGL, yet the display's GL probe at start-up loads and runs the GL driver: a large
+    // part of the time to the first window, and memory for the whole run. Programs started later do not inherit
+    // the switch.
+    const bool skipGl = !wxGetEnv(wxT("GDK_GL"), nullptr);
+    if (skipGl)
+        wxSetEnv(wxT("GDK_GL"), wxT("disable"));
+    const bool initialised = wxApp::Initialize(argc, argv);
+    if (skipGl)
+        wxUnsetEnv(wxT("GDK_GL"));
+    return initialised;
+}
 
 bool VandorApp::OnInit()
 {
@@ -60,6 +75,11 @@ void VandorApp::StartWorker()
 
 void VandorApp::CreateWindows()
 {
+    // No window of the tool handles update-UI or idle events, and sending them walks every window on each idle
+    // pass: only windows that ask get them. A future EVT_UPDATE_UI handler must set wxWS_EX_PROCESS_UI_UPDATES on
+    // its window, an EVT_IDLE handler wxWS_EX_PROCESS_IDLE.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
     mainFrame = new VandorFrame(nullptr);
     splashScreen = new SplashScreen(nullptr, wxID_ANY, wxDefaultPosition, wxDefaultSize);
     splashScreen->Show();

@@ -17,6 +17,8 @@ public:
     /// The worker and the HTTP client are gone by now: CleanUp ended them.
     ~VandorApp() override;
 
+    /// The toolkit's initialisation, without the display's OpenGL probe unless GDK_GL is set.
+    bool Initialize(int& argc, wxChar** argv) override;
     /// Start-up in its fixed order; always true.
     bool OnInit() override;
     /// Stops the worker, releases the HTTP client and closes the log, then the toolkit's clean-up.
@@ -34,8 +36,8 @@ public:
     void StartWorker();
     /// Whether a worker has been started and not yet ended and joined by the clean-up.
     bool HasWorker() const { return workerThread != nullptr; }
-    /// Creates the hidden main window (its timer starts) and the shown splash screen; the main window becomes
-    /// the top window.
+    /// Limits update-UI and idle events to the windows that ask for them, then creates the hidden main window (its
+    /// timer starts) and the shown splash screen; the main window becomes the top window.
     void CreateWindows();
 
     /// The main window (null before CreateWindows).

@@ -4,10 +4,12 @@
 #include "app/Diagnostics.h"
 #include "app/FitPanel.h"
 #include "app/ProductHeader.h"
+#include "app/ScreenArea.h"
 #include "app/StatusBanner.h"
 #include "panels/Advanced.h"
 #include "update/ui/CUpdater.h"
 
+#include <algorithm>
 #include <wx/font.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
@@ -77,6 +79,8 @@ VandorFrame::VandorFrame(wxWindow* parent)
     BuildWindowTree();
     connectionTimer.SetOwner(this, ID_CONNECTIONTIMER);
     connectionTimer.Start(200, wxTIMER_CONTINUOUS);
+    // The first attempt need not wait a whole period: it runs as soon as the main loop does.
+    CallAfter(&VandorFrame::FirstAttempt);
 
     popupMenu.Append(ID_MENU_DIAGNOSTICS, _("Diagnostics"), wxEmptyString, wxITEM_NORMAL);
     popupMenu.Append(ID_MENU_EXTRASETTINGS, _("Extra settings"), wxEmptyString, wxITEM_NORMAL);
@@ -168,9 +172,8 @@ void VandorFrame::BindHandlers()
     Bind(wxEVT_CHILD_FOCUS, &VandorFrame::OnChildFocus, this);
 }
 
-void VandorFrame::RelayoutToScreen()
+wxSize VandorFrame::FitToContent()
 {
-    Refresh(true);
     panelSizer->Fit(scrolledArea);
     panelSizer->SetSizeHints(scrolledArea);
     mainSizer->Fit(mainPanel);
@@ -178,13 +181,35 @@ void VandorFrame::RelayoutToScreen()
     SetMaxSize(wxSize(wxDefaultCoord, wxDefaultCoord));
     Layout();
     Fit();
-    const wxSize fitted = GetSize();
+    return GetSize();
+}
+
+void VandorFrame::NarrowPanels(int by)
+{
+    // Their rows have spare width between the parts; a panel laid out narrower keeps every part whole.
+    for (wxSizerItem* item : panelSizer->GetChildren())
+        if (wxWindow* panel = item->GetWindow())
+            panel->SetMinSize(wxSize(panel->GetBestSize().GetWidth() - by, wxDefaultCoord));
+}
+
+void VandorFrame::RelayoutToScreen()
+{
+    Refresh(true);
+    wxSize fitted = FitToContent();
+    const wxRect area = WorkArea(*this);
+    const int limit = std::min(screenHeight - 110, area.GetHeight());
+    const int scrollBar = fitted.GetHeight() > limit ? 17 : 0;
+    const int excess = fitted.GetWidth() + scrollBar - area.GetWidth();
+    if (excess > 0) {
+        NarrowPanels(excess);
+        fitted = FitToContent();
+    }
     SetMaxSize(wxSize(wxDefaultCoord, fitted.GetHeight()));
-    const int limit = screenHeight - 110;
     if (fitted.GetHeight() > limit)
         SetSize(wxSize(fitted.GetWidth() + 17, limit)); // room for the vertical scroll bar
     else
         SetSize(fitted);
+    KeepOnScreen(*this); // a frame that grew where it stands
 }
 
 void VandorFrame::ShowStatusBanner()

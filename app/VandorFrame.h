@@ -106,7 +106,7 @@ public:
     /// Role id of the reseller's brake panel.
     static const long ID_VESTORBRAKEPANEL;
 
-    /// Builds the window hidden and starts the connection timer.
+    /// Builds the window hidden, starts the connection timer and queues the first attempt for the main loop.
     explicit VandorFrame(wxWindow* parent);
     /// Deletes the dialogs it made; children go with the toolkit.
     ~VandorFrame() override;
@@ -117,7 +117,7 @@ public:
     void OnUpdateDeviceSettings(wxCommandEvent& event);
     /// True for the reseller's products (4, 5, 7, 8).
     bool IsVestorVariant();
-    /// Fits the frame to its content, no taller than the screen allows.
+    /// Fits the frame to its content, no taller than the screen allows and within the screen's work area.
     void RelayoutToScreen();
     /// Shows the status banner if it is hidden.
     void ShowStatusBanner();
@@ -204,6 +204,8 @@ private:
 
     void BuildWindowTree();
     void BindHandlers();
+    wxSize FitToContent();
+    void NarrowPanels(int by);
 
     // Channel panels and fuses.
     void ReadFuseLabels(wxString (&labels)[4]);
@@ -216,6 +218,7 @@ private:
     // Connection state machine.
     void PollConnectedDevice();
     void IdentifyDevice();
+    void FirstAttempt();
     bool ReadIdentity();
     bool ReadProductId();
     bool CheckFaultWhileConnecting();
@@ -265,6 +268,7 @@ private:
     bool restoreAfterUpdate = false;
     bool faultHandled = false;
     bool pollingPaused = false;
+    bool ticked = false; // a tick has run: the early first attempt is not needed
     int screenHeight = 0;
     // Versions when the update was accepted: the write-back compares against these, so an identification that
     // was cut short after the update cannot hide the change.

@@ -26,11 +26,21 @@ wxString VandorFrame::MessageOf(const zelutil::Exception& e)
 
 void VandorFrame::OnConnectionTimer(wxTimerEvent&)
 {
+    ticked = true;
     UpdateStatusBanner();
     if (serialNumber == 0)
         IdentifyDevice();
     else
         PollConnectedDevice();
+}
+
+void VandorFrame::FirstAttempt()
+{
+    // A tick that came first, or a stopped timer, leaves nothing to do.
+    if (ticked || !connectionTimer.IsRunning())
+        return;
+    wxTimerEvent event(connectionTimer);
+    OnConnectionTimer(event);
 }
 
 void VandorFrame::RestartTimer()

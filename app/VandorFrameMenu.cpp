@@ -153,10 +153,19 @@ void VandorFrame::ShowLogUploadInstructions()
                  _("Contact support"), wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
 
     const wxString folder = wxStandardPaths::Get().GetUserDataDir();
-    if (wxDirExists(folder) && platform::OpenFolder::Show(folder))
+    if (!wxDirExists(folder)) {
+        wxLogError("Failed to open data directory!");
+        wxMessageBox(wxT("Failed to open log folder!"), _("Error"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
         return;
-    wxLogError("Failed to open data directory!");
-    wxMessageBox(wxT("Failed to open log folder!"), _("Error"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+    }
+    // Without a file manager the user still needs to know where the files are.
+    platform::OpenFolder().OpenOrReport(folder, [folder] {
+        wxLogError("Failed to open log folder: %s", folder);
+        wxMessageBox(wxString::Format(_("The log folder could not be opened.\n\nYou will find the log files in "
+                                        "this folder:\n%s"),
+                                      folder),
+                     _("Error"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+    });
 }
 
 void VandorFrame::OnUploadLogs(wxCommandEvent&)

@@ -276,7 +276,10 @@ Response LinkProtocol::readResponse(uint8_t expectedType)
     }
 
     unsigned char check = type ^ length;
-    std::string line = "r:" + hexByte(type) + hexByte(length);
+    // Formatted only for the frame log: most replies are never logged.
+    std::string line;
+    if (frameLogging)
+        line = "r:" + hexByte(type) + hexByte(length);
     // Below 4 the length cannot hold type, length, code and checksum.
     if (length < 4) {
         writeFrameLog(line);

@@ -60,10 +60,15 @@ void BandText::SizeToRoom()
     if (!text->IsShown())
         return;
     const int room = Room();
-    wxFont fitting = font;
-    int width = 0;
     // As drawn: a doubled "&&" shows as one.
     const wxString words = text->GetLabelText();
+    // A band is sized many times while a window is built, mostly to the same width: measuring is what costs.
+    if (room == fittedRoom && words == fittedWords)
+        return;
+    fittedRoom = room;
+    fittedWords = words;
+    wxFont fitting = font;
+    int width = 0;
     text->GetTextExtent(words, &width, nullptr, nullptr, nullptr, &fitting);
     while (width > room && fitting.GetPointSize() > kSmallestPoints) {
         fitting.SetPointSize(fitting.GetPointSize() - 1);

@@ -28,4 +28,7 @@ private:
     wxStaticText* text;
     // Its font at the start: the largest it is ever given.
     wxFont font;
+    // The room and words the font and minimum width were last fitted to.
+    int fittedRoom = -1;
+    wxString fittedWords;
 };

@@ -2,12 +2,12 @@
 
 #include "app/VandorFrame.h"
 #include "app/wxCustomMenuButton.h"
+#include "panels/HelpBox.h"
 #include "panels/TimerHold.h"
 #include "platform/ImageLoader.h"
 #include "util/IOException.h"
 
 #include <wx/button.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -98,7 +98,7 @@ void PanelBase::PopupHeld(wxMenu& menu)
 void PanelBase::ShowHelp(const wxString& text)
 {
     const TimerHold hold(mainFrame);
-    wxMessageBox(text, _("Help"), wxOK | wxCENTRE, nullptr);
+    HelpBox(text, _("Help")).ShowModal();
 }
 
 std::shared_ptr<DevConfig::DeviceConfiguration> PanelBase::Config() const

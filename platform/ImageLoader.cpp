@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -74,7 +75,17 @@ std::vector<wxString> ImageLoader::Names()
 
 wxBitmap LoadImage(const wxString& name)
 {
-    return ImageLoader::Bitmap(name);
+    // Panels are built again on every connection from the same few small pictures: those are decoded once for the
+    // run. A large one (the splash picture) goes with the last window that shows it.
+    const int kKeptPixels = 128 * 128;
+    static std::map<wxString, wxBitmap> kept;
+    const auto found = kept.find(name);
+    if (found != kept.end())
+        return found->second;
+    const wxBitmap bitmap = ImageLoader::Bitmap(name);
+    if (bitmap.IsOk() && bitmap.GetWidth() * bitmap.GetHeight() <= kKeptPixels)
+        kept.emplace(name, bitmap);
+    return bitmap;
 }
 
 } // namespace platform

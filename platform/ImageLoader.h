@@ -19,7 +19,8 @@ public:
     static std::vector<wxString> Names();
 };
 
-/// Shorthand for ImageLoader::Bitmap: the built-in image called name, empty when there is none.
+/// ImageLoader::Bitmap for the windows (GUI thread only): the built-in image called name, empty when there is none;
+/// small images are decoded once and shared for the rest of the run.
 wxBitmap LoadImage(const wxString& name);
 
 } // namespace platform

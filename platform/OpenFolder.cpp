@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <thread>
 #include <utility>
+#include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/process.h>
+#include <wx/utils.h>
 
 extern char** environ;
 
@@ -46,6 +49,21 @@ int waitFor(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Hands a launcher's failure to the event loop once the launcher has ended; deletes itself then.
+class LauncherWatch : public wxProcess {
+public:
+    explicit LauncherWatch(std::function<void()> failed) : failed_(std::move(failed)) {}
+    void OnTerminate(int, int status) override
+    {
+        if (status != 0)
+            wxTheApp->CallAfter(failed_);
+        delete this;
+    }
+
+private:
+    std::function<void()> failed_;
+};
+
 } // namespace
 
 OpenFolder::OpenFolder(std::string program) : program_(std::move(program)) {}
@@ -81,9 +99,19 @@ int OpenFolder::Run(const wxString& folder) const
     return waitFor(pid);
 }
 
-bool OpenFolder::Show(const wxString& folder)
+void OpenFolder::OpenOrReport(const wxString& folder, std::function<void()> failed) const
 {
-    return OpenFolder().Open(folder);
+    const std::vector<std::string> args = Arguments(folder);
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    // The toolkit watches the launcher from its event loop, so its end is told on the GUI thread.
+    auto* watch = new LauncherWatch(failed);
+    if (args.empty() || wxExecute(argv.data(), wxEXEC_ASYNC, watch) <= 0) {
+        delete watch;
+        wxTheApp->CallAfter(failed);
+    }
 }
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 #include <wx/string.h>
@@ -18,8 +19,9 @@ public:
     bool Open(const wxString& folder) const;
     /// Starts the launcher and waits for it: its exit status, or -1 when it could not be started.
     int Run(const wxString& folder) const;
-    /// Open with the desktop's default launcher.
-    static bool Show(const wxString& folder);
+    /// Starts the launcher without waiting for it; failed runs later on the GUI thread, from the event loop, when
+    /// the launcher could not be started or ended with a failure (a desktop without a file manager, say).
+    void OpenOrReport(const wxString& folder, std::function<void()> failed) const;
 
 private:
     std::string program_;

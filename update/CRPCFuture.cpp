@@ -33,6 +33,20 @@ X509* loadCertificate(const wxString& path)
     return certificate;
 }
 
+// The TLS handshake failed on the server's certificate: no request was sent.
+bool IsIdentityFailure(int result)
+{
+    return result == CURLE_PEER_FAILED_VERIFICATION || result == CURLE_SSL_ISSUER_ERROR ||
+           result == CURLE_SSL_PINNEDPUBKEYNOTMATCH || result == CURLE_SSL_INVALIDCERTSTATUS;
+}
+
+wxString UnrecognizedResponseText()
+{
+    return wxString::Format(_("The server returned an unrecognized response.<br>Please try again, and if the "
+                              "problem persists, contact %s."),
+                            update::ContactAddress());
+}
+
 } // namespace
 
 CRPCFuture::CRPCFuture()
@@ -48,6 +62,7 @@ CRPCFuture::CRPCFuture()
         m_curl.caCertificate = m_extraCA;
     }
     m_curl.notifier = this;
+    m_curl.maxBodyLength = kMaxReplyBody;
     m_url = update::ServerURL();
     m_curl.setURL(m_url);
 }
@@ -139,9 +154,19 @@ void CRPCFuture::SendRequest(const qorcode::pbRequest& request, qorcode::pbRespo
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
     curl_mime_free(form);
 
+    if (m_curl.isBodyTooLong()) {
+        wxLogError("ERROR: reply body above %llu bytes refused", static_cast<unsigned long long>(kMaxReplyBody));
+        throw zelutil::IOException(UnrecognizedResponseText(), -1);
+    }
     if (result != 0) {
         wxString text = m_curl.errorText(result);
         wxLogError("ERROR: %s", text);
+        if (IsIdentityFailure(result))
+            throw zelutil::IOException(
+                wxString::Format(_("The identity of the update server could not be verified, so nothing was sent "
+                                   "to it.<br>Please try again later, and if the problem persists, contact %s."),
+                                 update::ContactAddress()),
+                -1);
         if (result == CURLE_COULDNT_CONNECT)
             text = _("Server is currently unavailable");
         throw zelutil::IOException(
@@ -166,15 +191,11 @@ void CRPCFuture::AcceptReply(long status, qorcode::pbResponse& reply, wxMemoryOu
     if (m_curl.getResponseHeader("Content-Type") == "application/octet-stream")
         return;
 
+    // Parsed where it was received: a second copy of a large body would double what the reply costs.
     const size_t length = body.GetLength();
-    std::vector<char> received(length);
-    if (length)
-        body.CopyTo(received.data(), length);
-    if (!reply.ParseFromArray(received.data(), static_cast<int>(length)))
-        throw zelutil::IOException(wxString::Format(_("The server returned an unrecognized response.<br>Please try "
-                                                      "again, and if the problem persists, contact %s."),
-                                                    update::ContactAddress()),
-                                   -1);
+    const void* bytes = length ? body.GetOutputStreamBuffer()->GetBufferStart() : nullptr;
+    if (length > kMaxReplyBody || !reply.ParseFromArray(bytes, static_cast<int>(length)))
+        throw zelutil::IOException(UnrecognizedResponseText(), -1);
 
     const wxString cookie = m_curl.getResponseHeader("Set-Cookie");
     if (!cookie.empty())

@@ -60,6 +60,11 @@ public:
     /// The server's session cookie, shared by every job; the update job's failure clears it.
     static wxString s_sessionCookie;
 
+    /// Most bytes a reply body may hold. Firmware images and datapacks are tens of KiB and pages a few; 16 MiB
+    /// leaves room for any controller's storage many times over, while a hostile or broken server cannot make
+    /// the tool hold what it sends without end.
+    static constexpr uint64_t kMaxReplyBody = 16u * 1024 * 1024;
+
     wxEvtHandler* m_progressTarget = nullptr; ///< receives the progress events (not owned); none: not posted
     int m_progressId = wxID_ANY;              ///< id of the progress events (the main window's progress id)
     bool m_failed = true;                     ///< outcome of the last run, set by the check job

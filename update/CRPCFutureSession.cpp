@@ -110,13 +110,16 @@ void CRPCFuture::ExecuteCommand(qorcode::vuCANSecureInterface& device, const qor
     if (!command.has_frame_data())
         return;
     const std::string& data = command.frame_data();
-    const uint8_t type = static_cast<uint8_t>(command.frame_type() & 0xFF);
+    // Only the low byte goes on the wire; what the reply is and whether the controller restarts are told by the
+    // whole number, so 0x153 is no 'S' command.
+    const int32_t frameType = command.frame_type();
+    const uint8_t type = static_cast<uint8_t>(frameType & 0xFF);
     qorcode::Response answer;
     try {
         if (data.size() > 0xFFFF)
             throw zelutil::IOException("Command too long to relay", -1);
         device.sendFrame(type, reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint16_t>(data.size()));
-        answer = device.receiveFrame(type);
+        answer = device.receiveFrame(frameType);
     } catch (const zelutil::IOException& failure) {
         // The server learns of it from the empty result and decides what follows.
         wxLogMessage("%s", wxString::FromUTF8(failure.what()));
@@ -125,7 +128,7 @@ void CRPCFuture::ExecuteCommand(qorcode::vuCANSecureInterface& device, const qor
     }
 
     // An empty command has no code, so it cannot be one that restarts the controller.
-    if (type == qorcode::LinkProtocol::kTypeCommand && !data.empty()) {
+    if (frameType == qorcode::LinkProtocol::kTypeCommand && !data.empty()) {
         const uint8_t code = static_cast<uint8_t>(data[0]);
         for (uint8_t reset : kResetCodes)
             if (code == reset)

@@ -29,7 +29,7 @@ wxString ExtraCAFile()
 
 wxString ContactAddress()
 {
-    return VUCAN_UPDATE_CONTACT;
+    return wxString::FromUTF8(VUCAN_UPDATE_CONTACT);
 }
 
 } // namespace update

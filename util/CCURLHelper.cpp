@@ -1,6 +1,7 @@
 #include "util/CCURLHelper.h"
 #include "util/Exception.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <openssl/ssl.h>
@@ -42,6 +43,10 @@ CCURLHelper::~CCURLHelper()
 size_t CCURLHelper::onData(const char* data, size_t size, size_t count)
 {
     const size_t bytes = size * count;
+    if (maxBodyLength && bytes > maxBodyLength - std::min(received, maxBodyLength)) {
+        bodyTooLong = true;
+        return 0;
+    }
     received += bytes;
     if (outputStream) {
         outputStream->Write(data, bytes);
@@ -87,6 +92,14 @@ size_t CCURLHelper::onHeader(const char* data, size_t size, size_t count)
             }
         }
     }
+    // A body announced too long is refused before any of it arrives.
+    if (maxBodyLength && name.IsSameAs("Content-Length", false)) {
+        unsigned long long announced = 0;
+        if (value.ToULongLong(&announced) && announced > maxBodyLength) {
+            bodyTooLong = true;
+            return 0;
+        }
+    }
 
     TProperties::iterator existing = responseHeaders.find(name);
     if (existing != responseHeaders.end())
@@ -122,6 +135,7 @@ void CCURLHelper::init()
 {
     received = 0;
     contentLength = 0;
+    bodyTooLong = false;
     if (handle)
         return;
     handle = curl_easy_init();

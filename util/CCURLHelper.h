@@ -72,6 +72,11 @@ public:
     uint64_t getReceived() const { return received; }
     /// Length announced by Content-Length, 0 when none was seen.
     uint64_t getContentLength() const { return contentLength; }
+    /// Whether the last transfer was ended because its body would have passed maxBodyLength.
+    bool isBodyTooLong() const { return bodyTooLong; }
+
+    /// Most body bytes a transfer may bring (announced or received); a longer body ends it. 0: no limit.
+    uint64_t maxBodyLength = 0;
 
     /// Extra CA certificate added to every TLS context (not owned), or null.
     X509* caCertificate = nullptr;
@@ -86,6 +91,7 @@ protected:
     uint64_t contentLength = 0;
     wxOutputStream* outputStream = nullptr;
     bool useProxy = false;
+    bool bodyTooLong = false;
     int64_t connectTimeout = 15;
 };
 

@@ -1,12 +1,15 @@
 # Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
 # the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
-# title, home and pid; defines fail, expect_clean_exit, expect_no_violations, wait_colour, decode_log and
-# expect_line.
+# title, home and pid; defines fail, expect_clean_exit, expect_no_violations, wait_colour, find_switch, decode_log
+# and expect_line.
 if [ $# -ne 6 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
   exit 2
 fi
 program=$1 simulator=$2 logdecode=$3 key=$4 xwin=$5 artifacts=$6
+
+# The program draws with the tests' own fonts (FONTCONFIG_FILE, from CTest): fixed click positions in dialogs hold
+# for them; where fonts move a target, the scripts find it in the window's picture.
 
 # A display of our own, so the test runs the same with or without one (VUCAN_E2E_SCREEN: its size).
 if [ -z "${VUCAN_E2E_XVFB:-}" ]; then
@@ -22,8 +25,10 @@ cleanup() {
   rm -rf "$home"
 }
 trap cleanup EXIT
+# fail WHAT: says what went wrong, saves the screen as it is to the artifact folder and ends the script.
 fail() {
   echo "FAIL: $*" >&2
+  "$xwin" screen - "$artifacts/failure.png" 2>/dev/null && echo "  the screen at the failure: $artifacts/failure.png" >&2
   [ -f "$home/stderr" ] && sed 's/^/  program stderr: /' "$home/stderr" >&2
   exit 1
 }
@@ -60,6 +65,19 @@ wait_colour() {
     sleep 0.05
   done
   fail "no $4 in the main window"
+}
+
+# find_switch TITLE R G B TOP BOTTOM WHAT: the first switch between the window's rows TOP and BOTTOM, row by row from
+# the top, found by its track: a round-ended bar 49 x 22 pixels of the colour, part of it under the knob. Sets
+# switch_x and switch_y to the middle of the track, which shows the track's colour whether the switch is on or off.
+find_switch() {
+  local area x y w h
+  area=$("$xwin" areas "$1" "$2" "$3" "$4" 0 "$5" 100000 $(($6 - $5)) |
+    awk '$3 >= 25 && $3 <= 49 && $4 >= 18 && $4 <= 22 { print; exit }')
+  [ -n "$area" ] ||
+    fail "no $7: looked for a switch track of colour $2 $3 $4, 25 to 49 x 18 to 22 pixels, in rows $5 to $6"
+  read -r x y w h <<<"$area"
+  switch_x=$((x + w - 25)) switch_y=$((y + h / 2))
 }
 
 # decode_log: decodes the run's one log file into $home/records, and its messages alone into $home/messages.

@@ -59,17 +59,16 @@ sleep 0.5
 stop
 echo "three-wire model: panels shown; screenshot in $artifacts/panels-three-wire.png"
 
-# The option "Off when turn signal active": the first switch of the lights panel's option column. Its track is
-# light grey (207, 207, 207) while off and orange (255, 106, 33) while on, 26 pixels right of its left edge.
+# The option "Off when turn signal active": the first switch of the lights panel, the first panel under the grey
+# (164, 164, 164) header bands. Its track is light grey (207, 207, 207) while off and orange (255, 106, 33) while on.
 start VUCAN_SIM_FILTERS="$(assignment_filters 0),11.a=0" VUCAN_SIM_CONTROL_FILE="$home/control" \
   VUCAN_SIM_STATE_FILE="$home/state"
 wait_banner_hidden || fail "the status banner stayed"
 sleep 0.5
-x=572 y=""
-for row in $(seq 160 260); do
-  if [ "$("$xwin" pixel "$title" $x $row)" = "207 207 207" ]; then y=$((row + 11)); break; fi
-done
-[ -n "$y" ] || fail "no switched-off option switch at x $x"
+mapfile -t bands < <("$xwin" bands "$title" 10 164 164 164)
+[ ${#bands[@]} -ge 2 ] || fail "expected the header bands of the lights panel and the next one, found: ${bands[*]:-none}"
+find_switch "$title" 207 207 207 "${bands[0]}" "${bands[1]}" "switched-off option switch in the lights panel"
+x=$switch_x y=$switch_y
 grep -qx "filter 11 0 .*" "$home/state" || fail "the controller's filter 11 does not start off"
 "$xwin" click "$title" $x $y || fail "could not click the option switch"
 for _ in $(seq 1 100); do

@@ -42,9 +42,10 @@ lights=${bands[0]} horn=${bands[2]} brake=${bands[3]}
 "$xwin" shot "$title" "$artifacts/reseller-brake.png" 0 "$brake" 2000 2000 || fail "no screenshot of the brake panel"
 echo "screenshots of the light-set, horn and brake panels in $artifacts"
 
-# The horn switch sits 55 pixels below the horn panel's top at x 614, its over-ride switch 126 below at x 619.
+# The horn switch: light grey (207, 207, 207) while off; its over-ride switch: dark grey (107, 107, 107) while off.
+find_switch "$title" 207 207 207 "$horn" "$brake" "horn switch (off) in the horn panel"
 : >"$home/frames"
-"$xwin" click "$title" 614 $((horn + 55)) || fail "could not click the horn switch"
+"$xwin" click "$title" "$switch_x" "$switch_y" || fail "could not click the horn switch"
 # Filter write 'S' 0x4C of one record: filter 41, mask A, A = 1 (horn on, new scale); XOR 0x3F.
 for _ in $(seq 1 100); do
   grep -qx "53084C012901013F" "$home/frames" && break
@@ -53,7 +54,8 @@ done
 grep -qx "53084C012901013F" "$home/frames" || fail_frames "the horn switch did not reach the controller"
 echo "horn switched on: filter 41 A = 1 reached the controller"
 
-"$xwin" click "$title" 619 $((horn + 126)) || fail "could not click the horn over-ride"
+find_switch "$title" 107 107 107 "$horn" "$brake" "over-ride switch (off) in the horn panel"
+"$xwin" click "$title" "$switch_x" "$switch_y" || fail "could not click the horn over-ride"
 # Two records: 41 and 42, mask A, A = 0 (over-ride on); then the over-ride mask record 53 with A = 1, E = 2.
 for _ in $(seq 1 100); do
   grep -q "^530B4C022901002A0100" "$home/frames" && grep -q "^53..4C0435110102" "$home/frames" && break

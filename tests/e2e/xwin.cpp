@@ -1,6 +1,6 @@
 // xwin: what the end-to-end test needs of the X server: find a program's top-level windows by title, wait for
 // them, close them the way a window manager would, click into them and type keys as a user would (XTEST), and
-// save their pixels as PNG or read one of them.
+// save their pixels as PNG, read one of them or find the places of a colour.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -146,6 +147,49 @@ wxImage Grab(Display* display, Window window)
     return image;
 }
 
+/// The part of the image inside the rectangle given as four numbers, or the whole image without them.
+wxRect Part(const wxImage& image, char** numbers, bool given)
+{
+    const wxRect whole(0, 0, image.GetWidth(), image.GetHeight());
+    if (!given)
+        return whole;
+    return wxRect(std::atoi(numbers[0]), std::atoi(numbers[1]), std::atoi(numbers[2]), std::atoi(numbers[3]))
+        .Intersect(whole);
+}
+
+/// Prints "X Y W H", one a line, of each connected area of pixels of the colour inside the part (pixels that touch
+/// at a side belong together), in the order of their first pixel, row by row.
+void PrintAreas(const wxImage& image, const wxRect& part, unsigned char r, unsigned char g, unsigned char b)
+{
+    const auto matches = [&](int x, int y) {
+        return part.Contains(x, y) && image.GetRed(x, y) == r && image.GetGreen(x, y) == g && image.GetBlue(x, y) == b;
+    };
+    std::vector<bool> seen(static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()));
+    const auto visit = [&](int x, int y) {
+        const size_t index = static_cast<size_t>(y) * static_cast<size_t>(image.GetWidth()) + static_cast<size_t>(x);
+        if (seen[index] || !matches(x, y))
+            return false;
+        seen[index] = true;
+        return true;
+    };
+    for (int y = part.GetTop(); y <= part.GetBottom(); ++y)
+        for (int x = part.GetLeft(); x <= part.GetRight(); ++x) {
+            if (!visit(x, y))
+                continue;
+            wxRect area(x, y, 1, 1);
+            std::vector<std::pair<int, int>> open{{x, y}};
+            while (!open.empty()) {
+                const auto [px, py] = open.back();
+                open.pop_back();
+                area.Union(wxRect(px, py, 1, 1));
+                for (const auto& [nx, ny] : {std::pair{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}})
+                    if (visit(nx, ny))
+                        open.emplace_back(nx, ny);
+            }
+            std::printf("%d %d %d %d\n", area.x, area.y, area.width, area.height);
+        }
+}
+
 /// Shows a window with the title, then creates and destroys windows for the given time, as a busy desktop does.
 int Churn(Display* display, const std::string& title, long milliseconds)
 {
@@ -177,7 +221,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE"
                          " | shot TITLE FILE.png [X Y W H] | has-colour TITLE R G B | pixel TITLE X Y"
-                         " | bands TITLE X R G B | click TITLE X Y | key - KEYSYM | churn TITLE MILLISECONDS\n");
+                         " | bands TITLE X R G B | areas TITLE R G B [X Y W H] | screen - FILE.png"
+                         " | click TITLE X Y | key - KEYSYM | churn TITLE MILLISECONDS\n");
     return 2;
 }
 
@@ -225,8 +270,9 @@ int main(int argc, char** argv)
     } else if (command == "key" && argc == 4) {
         result = Key(display, argv[3]);
     } else if ((command == "shot" && (argc == 4 || argc == 8)) || (command == "has-colour" && argc == 6) ||
-               (command == "pixel" && argc == 5) || (command == "bands" && argc == 7)) {
-        const Window w = FindShown(display, title);
+               (command == "pixel" && argc == 5) || (command == "bands" && argc == 7) ||
+               (command == "areas" && (argc == 6 || argc == 10)) || (command == "screen" && argc == 4)) {
+        const Window w = command == "screen" ? DefaultRootWindow(display) : FindShown(display, title);
         wxInitializer init;
         wxImage image = w ? Grab(display, w) : wxImage();
         if (image.IsOk() && command == "pixel") {
@@ -236,12 +282,14 @@ int main(int argc, char** argv)
                 std::printf("%d %d %d\n", image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
                 result = 0;
             }
-        } else if (image.IsOk() && command == "shot") {
+        } else if (image.IsOk() && command == "areas") {
+            PrintAreas(image, Part(image, argv + 6, argc == 10), static_cast<unsigned char>(std::atoi(argv[3])),
+                       static_cast<unsigned char>(std::atoi(argv[4])), static_cast<unsigned char>(std::atoi(argv[5])));
+            result = 0;
+        } else if (image.IsOk() && (command == "shot" || command == "screen")) {
             if (argc == 8) {
                 // A part of the window, clipped to it.
-                const wxRect part = wxRect(std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
-                                           std::atoi(argv[7]))
-                                        .Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+                const wxRect part = Part(image, argv + 4, true);
                 image = part.IsEmpty() ? wxImage() : image.GetSubImage(part);
             }
             wxImage::AddHandler(new wxPNGHandler);

@@ -54,6 +54,45 @@ TEST_F(ConnectionTest, FirstConnectionIdentifiesTheControllerAndShowsTheWindow)
     EXPECT_EQ(VandorFrameProbe(frame).GetStatusBanner()->GetBackgroundColour(), wxColour(255, 106, 33));
 }
 
+// The main loop's first pass of queued events connects: the first attempt does not wait for the timer's period,
+// and the timer goes on at its period afterwards.
+TEST_F(ConnectionTest, FirstAttemptRunsAsSoonAsTheMainLoopDoesWithoutWaitingForATick)
+{
+    const int64_t start = clock().nowMillis();
+    EXPECT_FALSE(frame->IsConnected());
+
+    app().ProcessPendingEvents();
+
+    EXPECT_TRUE(frame->IsConnected());
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(splash->IsShown());
+    EXPECT_LT(clock().nowMillis() - start, 200) << "connected before the first period was over";
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
+    EXPECT_EQ(VandorFrameProbe(frame).GetTimerInterval(), 200);
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerContinuous());
+    EXPECT_EQ(Requests(kSerialNumber), 1u);
+
+    // Only the first attempt comes early; the ticks take the polling road from here.
+    app().ProcessPendingEvents();
+    EXPECT_EQ(Requests(kSerialNumber), 1u);
+    Tick();
+    EXPECT_EQ(Requests(kSerialNumber), 2u);
+    EXPECT_TRUE(frame->IsConnected());
+}
+
+// A tick that comes first takes the early attempt's place: no second attempt follows it.
+TEST_F(ConnectionTest, FirstAttemptIsDroppedWhenATickCameFirst)
+{
+    Simulator::instance().setPresent(false);
+    Tick();
+    Simulator::instance().setPresent(true);
+    app().ProcessPendingEvents();
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_EQ(Requests(kSerialNumber), 0u);
+    Tick();
+    EXPECT_TRUE(frame->IsConnected());
+}
+
 TEST_F(ConnectionTest, NoControllerLeavesTheSplashStatusEmptyAndLogsNothing)
 {
     splash->statusText->SetLabel("stale");

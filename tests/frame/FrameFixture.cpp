@@ -48,7 +48,8 @@ void FrameTest::Connect()
 
 void FrameTest::ProcessPending()
 {
-    frame->GetEventHandler()->ProcessPendingEvents();
+    // As the main loop does: every queued event, where a window's own call would run only its first one.
+    app().ProcessPendingEvents();
 }
 
 void FrameTest::Device(const std::function<void(vucansim::ControllerState&)>& change)

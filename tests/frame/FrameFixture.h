@@ -60,7 +60,7 @@ protected:
     void Ticks(int n);
     /// Ticks until connected (at most 5); fails the test when it does not connect.
     void Connect();
-    /// Runs the window's queued events (settings-changed).
+    /// Runs the queued events (settings-changed, the early first attempt) as the main loop would.
     void ProcessPending();
 
     /// Changes the simulated controller's state.

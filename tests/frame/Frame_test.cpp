@@ -2,6 +2,7 @@
 // application's last-chance exception handling.
 #include "tests/frame/FrameFixture.h"
 #include "tests/frame/VandorFrameProbe.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
@@ -10,13 +11,18 @@
 #include "util/Exception.h"
 #include "util/IOException.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/stdpaths.h>
 
 namespace frametest {
 namespace {
@@ -214,6 +220,116 @@ TEST_F(FrameOperationsTest, LogUploadWithoutALogFolderSaysSo)
     EXPECT_EQ(Boxes()[1].message, "Failed to open log folder!");
     EXPECT_EQ(Boxes()[1].caption, "Error");
     EXPECT_TRUE(WasLogged("Error: Failed to open data directory!"));
+}
+
+// A home with its log folder, and a PATH that holds only a stand-in for the desktop's launcher (or none).
+class LogFolderTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        root = wxFileName::CreateTempFileName("log-folder");
+        wxRemoveFile(root);
+        ASSERT_TRUE(wxMkdir(root));
+        ASSERT_TRUE(wxMkdir(root + "/bin"));
+        environment.set("HOME", root.utf8_string());
+        environment.set("PATH", (root + "/bin").utf8_string());
+        folder = wxStandardPaths::Get().GetUserDataDir();
+        ASSERT_TRUE(folder.StartsWith(root));
+        ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    }
+    void TearDown() override
+    {
+        wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+        FrameTest::TearDown();
+    }
+
+    // Puts a launcher on the PATH that ends with this status.
+    void Launcher(int status)
+    {
+        const std::string script = (root + "/bin/xdg-open").utf8_string();
+        std::ofstream(script) << "#!/bin/sh\nexit " << status << "\n";
+        ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    }
+
+    // Runs the event loop until n boxes were shown; a real process has to end first, so this waits for it (the
+    // bound is a safety net only).
+    void WaitForBoxes(size_t n)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Boxes().size() < n && std::chrono::steady_clock::now() < giveUp) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
+    }
+
+    testsupport::ScopedEnvironment environment;
+    wxString root;
+    wxString folder;
+};
+
+// When the folder cannot be shown (a launcher that fails, or none at all), the user is told where it is, from
+// the menu and from the splash screen alike.
+TEST_F(LogFolderTest, FolderThatCannotBeShownIsNamed)
+{
+    struct Case {
+        const char* what;
+        int launcher; // exit status of the launcher; -1: no launcher on the PATH
+        bool fromSplash;
+    };
+    const Case cases[] = {
+        {"launcher fails, menu", 1, false},
+        {"launcher fails, splash screen", 4, true},
+        {"no launcher, menu", -1, false},
+        {"no launcher, splash screen", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxRemoveFile(root + "/bin/xdg-open");
+        if (c.launcher >= 0) {
+            ASSERT_NO_FATAL_FAILURE(Launcher(c.launcher));
+        }
+        ClearRecords();
+        if (c.fromSplash) {
+            wxCommandEvent click(wxEVT_BUTTON, splash->uploadLogsButton->GetId());
+            click.SetEventObject(splash->uploadLogsButton);
+            splash->uploadLogsButton->ProcessWindowEvent(click);
+        } else {
+            wxCommandEvent choice(wxEVT_MENU, VandorFrame::ID_MENU_UPLOADLOGS);
+            frame->ProcessWindowEvent(choice);
+        }
+        WaitForBoxes(2);
+        ASSERT_EQ(Boxes().size(), 2u);
+        EXPECT_EQ(Boxes()[0].caption, "Contact support");
+        EXPECT_EQ(Boxes()[1].message, "The log folder could not be opened.\n\nYou will find the log files in this "
+                                      "folder:\n" + folder.utf8_string());
+        EXPECT_EQ(Boxes()[1].caption, "Error");
+        EXPECT_TRUE(Boxes()[1].style & wxICON_ERROR);
+        EXPECT_TRUE(WasLogged("Error: Failed to open log folder: " + folder.utf8_string()));
+    }
+}
+
+// A launcher that shows the folder brings no box. The launcher of a second round fails once the first one is
+// gone (reaped by the toolkit, which tells the program at the same time): its box comes after the first round's
+// end has been dealt with.
+TEST_F(LogFolderTest, FolderShownBringsNoBox)
+{
+    const std::string script = (root + "/bin/xdg-open").utf8_string();
+    std::ofstream(script) << "#!/bin/sh\nPATH=/usr/bin:/bin\nfirst=\"$HOME/first\"\n"
+                             "if [ ! -e \"$first\" ]; then echo $$ > \"$first.new\"; mv \"$first.new\" \"$first\"; exit 0; fi\n"
+                             "read pid < \"$first\"\nwhile kill -0 \"$pid\" 2>/dev/null; do sleep 0.01; done\nexit 1\n";
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    frame->ShowLogUploadInstructions();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!wxFileExists(root + "/first") && std::chrono::steady_clock::now() < giveUp)
+        wxMilliSleep(5);
+    ASSERT_TRUE(wxFileExists(root + "/first")) << "the launcher did not run";
+    frame->ShowLogUploadInstructions();
+    WaitForBoxes(3);
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[0].caption, "Contact support");
+    EXPECT_EQ(Boxes()[1].caption, "Contact support");
+    EXPECT_EQ(Boxes()[2].message.rfind("The log folder could not be opened.", 0), 0u) << "only the second round's";
 }
 
 TEST_F(FrameOperationsTest, RelayoutLimitsATallFrameToTheScreen)

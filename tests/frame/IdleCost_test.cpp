@@ -1,6 +1,8 @@
 // What the connected tool keeps while it idles: the icon decoded once, no splash picture once the splash screen is
-// closed, and no idle work for the dialogs that stay hidden for the whole run.
+// closed, no idle work for the dialogs that stay hidden for the whole run, and update-UI and idle events only for
+// the windows that ask for them.
 #include "tests/frame/FrameFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
 
 #include "panels/Advanced.h"
 #include "panels/OutputMapping.h"
@@ -10,10 +12,14 @@
 namespace frametest {
 namespace {
 
-/// Counts the idle events that reach one window.
+/// Counts the idle events that reach one window, which asks for them as every idle handler must.
 class IdleCounter {
 public:
-    explicit IdleCounter(wxWindow* window) : window_(window) { window_->Bind(wxEVT_IDLE, &IdleCounter::OnIdle, this); }
+    explicit IdleCounter(wxWindow* window) : window_(window)
+    {
+        window_->SetExtraStyle(window_->GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
+        window_->Bind(wxEVT_IDLE, &IdleCounter::OnIdle, this);
+    }
     ~IdleCounter() { window_->Unbind(wxEVT_IDLE, &IdleCounter::OnIdle, this); }
     int count = 0;
 
@@ -26,7 +32,50 @@ private:
     wxWindow* window_;
 };
 
-class IdleCostTest : public FrameTest {};
+class IdleCostTest : public FrameTest {
+protected:
+    /// After one idle pass of the connected window, the banner, which asks with askStyle, got the event and the
+    /// header, which does not ask, got none.
+    template <class Event>
+    void ExpectOnlyTheAskingWindowGets(const wxEventTypeTag<Event>& type, long askStyle)
+    {
+        Connect();
+        wxWindow* asking = VandorFrameProbe(frame).GetStatusBanner();
+        wxWindow* silent = VandorFrameProbe(frame).GetStandardHeader();
+        ASSERT_TRUE(asking->IsShownOnScreen());
+        ASSERT_TRUE(silent->IsShownOnScreen());
+        asking->SetExtraStyle(asking->GetExtraStyle() | askStyle);
+        int askingCount = 0;
+        int silentCount = 0;
+        auto countAsking = [&askingCount](Event& event) {
+            ++askingCount;
+            event.Skip();
+        };
+        auto countSilent = [&silentCount](Event& event) {
+            ++silentCount;
+            event.Skip();
+        };
+        asking->Bind(type, countAsking);
+        silent->Bind(type, countSilent);
+
+        app().ProcessIdle();
+
+        asking->Unbind(type, countAsking);
+        silent->Unbind(type, countSilent);
+        EXPECT_GT(askingCount, 0) << "a window that asks gets the event";
+        EXPECT_EQ(silentCount, 0) << "a window that does not ask is left alone";
+    }
+};
+
+TEST_F(IdleCostTest, OnlyWindowsThatAskGetUpdateUIEvents)
+{
+    ExpectOnlyTheAskingWindowGets(wxEVT_UPDATE_UI, wxWS_EX_PROCESS_UI_UPDATES);
+}
+
+TEST_F(IdleCostTest, OnlyWindowsThatAskGetIdleEvents)
+{
+    ExpectOnlyTheAskingWindowGets(wxEVT_IDLE, wxWS_EX_PROCESS_IDLE);
+}
 
 TEST_F(IdleCostTest, DialogsShareTheMainWindowIcon)
 {

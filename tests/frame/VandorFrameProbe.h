@@ -30,6 +30,10 @@ public:
     const qorcode::DeviceVersions& GetDeviceVersions() const { return frame.deviceVersions; }
     /// Whether the connection timer runs.
     bool IsTimerRunning() const { return frame.connectionTimer.IsRunning(); }
+    /// The connection timer's period in milliseconds.
+    int GetTimerInterval() const { return frame.connectionTimer.GetInterval(); }
+    /// Whether the timer repeats.
+    bool IsTimerContinuous() const { return !frame.connectionTimer.IsOneShot(); }
     /// Whether device polling is paused.
     bool IsPollingPaused() const { return frame.pollingPaused; }
     /// Whether the controller's current fault has been acted on.

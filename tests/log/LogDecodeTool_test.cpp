@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <streambuf>
 #include <sys/wait.h>
 
 #include <openssl/evp.h>
@@ -45,6 +46,22 @@ protected:
     {
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    /// The file with this plain stream in place of its body, encrypted again as the program would.
+    static std::vector<unsigned char> reencrypted(const RawLog& log, const std::vector<unsigned char>& plain)
+    {
+        std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> bf(EVP_CIPHER_CTX_new(),
+                                                                            &EVP_CIPHER_CTX_free);
+        std::vector<unsigned char> file(log.bytes.begin(), log.bytes.begin() + 272);
+        const size_t start = file.size();
+        file.resize(start + plain.size() + 8);
+        int produced = 0;
+        EVP_EncryptInit_ex(bf.get(), EVP_bf_cbc(), nullptr, log.fileKey.data(), log.iv.data());
+        EVP_CIPHER_CTX_set_padding(bf.get(), 0);
+        EVP_EncryptUpdate(bf.get(), file.data() + start, &produced, plain.data(), static_cast<int>(plain.size()));
+        file.resize(start + static_cast<size_t>(produced));
+        return file;
     }
 
     /// A finished log with a few records; returns its path and fills the lines that the tests' reader sees.
@@ -166,6 +183,118 @@ TEST_F(LogDecodeTool, DamagedBlockStopsWithItsOffset)
     EXPECT_EQ(result.out, std::vector<std::string>(lines.begin(), lines.begin() + 2));
     const std::string where = "damaged data in the cipher block at byte " + std::to_string(272 + bad / 8 * 8);
     EXPECT_NE(result.err.find(where), std::string::npos) << result.err;
+}
+
+// Anyone can write a valid log, and a server's error text is logged as it came: nothing a record holds may steer
+// support's terminal.
+TEST_F(LogDecodeTool, ControlCharactersArePrintedVisibly)
+{
+    const std::string hostile = "title\x1B]0;owned\x07 clear\x1B[2J tab\there\rforged line\x7F c1\xC2\x9B" "31m bell\x07";
+    const std::string shown =
+        "title\\x1B]0;owned\\x07 clear\\x1B[2J tab\there\\x0Dforged line\\x7F c1\\u009B31m bell\\x07";
+    startLog();
+    wxLogMessage("QOR vuCAN Configuration Tool 1903.1 starting...");
+    wxLogError("%s", wxString::FromUTF8(hostile));
+    wxLogMessage("after it");
+    closeLog();
+    const std::string path = onlyLogFile();
+    const RawLog log = RawLog::open(path, VUCAN_TEST_LOG_PRIVATE_KEY);
+    ASSERT_NE(log.plainText().find(hostile), std::string::npos) << "the log holds the record as it was logged";
+
+    const ToolRun result = run(path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.out.size(), 4u);
+    EXPECT_GE(result.out[1].size(), shown.size());
+    EXPECT_EQ(result.out[1].substr(result.out[1].size() - shown.size()), shown);
+    EXPECT_NE(result.out[2].find("after it"), std::string::npos);
+    for (const std::string& line : result.out)
+        for (const char c : line)
+            EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) << line;
+
+    // Cut inside that record: the incomplete rest on the error output is shown the same way.
+    const size_t inside = log.plainText().find("forged line");
+    std::vector<unsigned char> cut(log.bytes.begin(), log.bytes.begin() + static_cast<long>(272 + inside / 8 * 8));
+    write(home + "/cut.log", cut);
+    const ToolRun partial = run(home + "/cut.log");
+    EXPECT_EQ(partial.status, 3);
+    EXPECT_NE(partial.err.find("incomplete last record: "), std::string::npos) << partial.err;
+    EXPECT_NE(partial.err.find("\\x1B]0;owned\\x07"), std::string::npos) << partial.err;
+    EXPECT_EQ(partial.err.find('\x1B'), std::string::npos);
+}
+
+namespace {
+
+// Hands out a file's bytes a piece at a time and counts how many it has handed out.
+class CountingBuffer : public std::streambuf {
+public:
+    explicit CountingBuffer(const std::vector<unsigned char>& bytes) : bytes(bytes) {}
+    size_t handedOut = 0;
+
+protected:
+    int_type underflow() override
+    {
+        if (handedOut == bytes.size())
+            return traits_type::eof();
+        const size_t piece = std::min<size_t>(bytes.size() - handedOut, 4096);
+        char* start = const_cast<char*>(reinterpret_cast<const char*>(bytes.data())) + handedOut;
+        setg(start, start, start + piece);
+        handedOut += piece;
+        return traits_type::to_int_type(*start);
+    }
+
+private:
+    const std::vector<unsigned char>& bytes;
+};
+
+} // namespace
+
+TEST_F(LogDecodeTool, RecordsAreHandedOutAsTheFileIsRead)
+{
+    startLog();
+    for (int i = 0; i < 40000; ++i)
+        wxLogMessage("record %d of a long log, long enough that the file grows past a few megabytes", i);
+    closeLog();
+    const std::string path = onlyLogFile();
+    const RawLog log = RawLog::open(path, VUCAN_TEST_LOG_PRIVATE_KEY);
+    const std::vector<std::string> lines = plainLines(log.plain);
+    ASSERT_GT(log.bytes.size(), size_t(3) << 20);
+
+    CountingBuffer buffer(log.bytes);
+    std::istream file(&buffer);
+    std::vector<std::string> records;
+    size_t readAtFirst = 0;
+    const LogDecoder decoder(VUCAN_TEST_LOG_PRIVATE_KEY);
+    const LogDecoder::Result result = decoder.decode(file, [&](const std::string& record) {
+        if (records.empty())
+            readAtFirst = buffer.handedOut;
+        records.push_back(record);
+    });
+    EXPECT_TRUE(result.closed) << result.problem;
+    EXPECT_EQ(result.stoppedAt, log.bytes.size());
+    EXPECT_EQ(result.count, lines.size());
+    EXPECT_TRUE(result.records.empty());
+    EXPECT_EQ(records, lines);
+    // The first record came out long before the file was read through.
+    EXPECT_LE(readAtFirst, log.bytes.size() / 2);
+}
+
+TEST_F(LogDecodeTool, ALineLongerThanAnyRecordStopsTheReading)
+{
+    std::vector<std::string> lines;
+    const std::string path = makeLog(lines);
+    const RawLog log = RawLog::open(path, VUCAN_TEST_LOG_PRIVATE_KEY);
+    // The first two records as written, then a line without end.
+    const size_t second = log.plainText().find('\n', log.plainText().find("a warning")) + 1;
+    std::vector<unsigned char> plain(log.plain.begin(), log.plain.begin() + static_cast<long>(second));
+    plain.resize(plain.size() + LogDecoder::kMaxRecord + 64, 'x');
+    plain.resize(plain.size() - plain.size() % 8);
+    const std::vector<unsigned char> file = reencrypted(log, plain);
+
+    const LogDecoder::Result result = LogDecoder(VUCAN_TEST_LOG_PRIVATE_KEY).decode(file);
+    EXPECT_EQ(result.records, std::vector<std::string>(lines.begin(), lines.begin() + 2));
+    EXPECT_NE(result.problem.find("a line of more than 67108864 bytes"), std::string::npos) << result.problem;
+    EXPECT_EQ(result.stoppedAt, 272 + second / 8 * 8);
+    EXPECT_FALSE(result.closed);
 }
 
 TEST_F(LogDecodeTool, WrongKeyIsToldApart)

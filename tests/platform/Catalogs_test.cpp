@@ -36,6 +36,8 @@ const Translated kLookedUp[] = {
     {"Device recovery", "Gerätewiederherstellung"},
     {"Detected", "Erkannt"},
     {"Upload Logs", "Protokolle senden"},
+    {"The log folder could not be opened.\n\nYou will find the log files in this folder:\n%s",
+     "Der Protokollordner konnte nicht geöffnet werden.\n\nSie finden die Protokolldateien in diesem Ordner:\n%s"},
     {"White channel", "Weißer Kanal"},
     {"7.5 Amps", "7,5 Ampere"},
     {"Fuse Overload!", "Sicherung überlastet!"},
@@ -91,6 +93,13 @@ TEST_F(CatalogsTest, TranslatedFormatsKeepTheirPlaceholders)
               "Datei konnte nicht geschlossen werden: 28");
     EXPECT_EQ(wxString::Format(wxGetTranslation("Downloaded %lukB of %lukB..."), 3ul, 120ul),
               "3 kB von 120 kB heruntergeladen...");
+    EXPECT_EQ(wxString::Format(wxGetTranslation("The identity of the update server could not be verified, so "
+                                                 "nothing was sent to it.<br>Please try again later, and if the "
+                                                 "problem persists, contact %s."),
+                               "support@example.com"),
+              wxString::FromUTF8("Die Identität des Aktualisierungsservers konnte nicht bestätigt werden, daher "
+                                 "wurde nichts an ihn gesendet.<br>Bitte versuchen Sie es später erneut; wenn das "
+                                 "Problem bestehen bleibt, wenden Sie sich an support@example.com."));
     const wxString recovery = wxString::Format(
         wxGetTranslation("There is an internal problem with your vuCAN.\n\nWould you like to attempt recovery now?"
                          "\n\nVersions detected: %d - %d.%d - %d.%d - %d.%d"),

@@ -112,6 +112,26 @@ TEST(ImageLoaderTest, EveryNameTheWindowsUseLoadsAtItsSize)
     }
 }
 
+// The panels are built again on every connection: their small pictures are decoded once and shared; the splash
+// picture is not kept once its window lets it go.
+TEST(ImageLoaderTest, SmallImagesAreDecodedOnceLargeOnesEachTime)
+{
+    for (const char* name : {"fuse_warning", "toggle_on_bitmap", "high_beam"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(platform::LoadImage(name).IsSameAs(platform::LoadImage(name)));
+    }
+    for (const char* name : {"splashscreen", "app_icon", "vucan_logo"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(platform::LoadImage(name).IsSameAs(platform::LoadImage(name)));
+    }
+    // A name that is not built in is not remembered either: each use is reported.
+    for (int use = 0; use < 2; ++use) {
+        testsupport::CapturingLog log;
+        EXPECT_FALSE(platform::LoadImage("no_such_image").IsOk());
+        EXPECT_EQ(log.records.size(), 1u);
+    }
+}
+
 TEST(ImageLoaderTest, BuiltInSetIsExactlyTheNamesInUse)
 {
     std::set<wxString> expected;

@@ -50,18 +50,25 @@ inline void addExtension(X509* certificate, X509* issuer, int nid, const char* v
 
 } // namespace detail
 
+/// Validity and names of a server certificate; the defaults make a sound one for this machine.
+struct CertificateTerms {
+    long validFromSeconds = -60;                          ///< from now
+    long validToSeconds = 3600;                           ///< from now
+    const char* names = "IP:127.0.0.1,DNS:localhost";     ///< subject alternative names
+};
+
 /// A new EC P-256 certificate named `commonName`, valid for an hour. Signed by `issuer` when given (a server
-/// certificate for 127.0.0.1 and localhost), else self-signed as a CA.
+/// certificate for 127.0.0.1 and localhost, or as `terms` say), else self-signed as a CA.
 inline void makeTestCertificate(TestCertificate& made, const char* commonName, const TestCertificate* issuer = nullptr,
-                                long serial = 4711)
+                                long serial = 4711, const CertificateTerms& terms = CertificateTerms())
 {
     made.key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256");
     made.certificate = X509_new();
     X509* certificate = made.certificate;
     X509_set_version(certificate, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate), serial);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -60);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), terms.validFromSeconds);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), terms.validToSeconds);
     X509_NAME_add_entry_by_txt(X509_get_subject_name(certificate), "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     X509_set_pubkey(certificate, made.key);
@@ -69,7 +76,7 @@ inline void makeTestCertificate(TestCertificate& made, const char* commonName, c
     X509_set_issuer_name(certificate, X509_get_subject_name(signer));
     if (issuer) {
         detail::addExtension(certificate, signer, NID_basic_constraints, "critical,CA:FALSE");
-        detail::addExtension(certificate, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        detail::addExtension(certificate, signer, NID_subject_alt_name, terms.names);
         detail::addExtension(certificate, signer, NID_ext_key_usage, "serverAuth");
     } else {
         detail::addExtension(certificate, signer, NID_basic_constraints, "critical,CA:TRUE");

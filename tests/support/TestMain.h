@@ -1,6 +1,7 @@
 #pragma once
 // The whole main of a test program, with the toolkit started as far as its tests need it.
 #include "tests/support/HeldLog.h"
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/ToolkitStart.h"
 
 #include <functional>
@@ -28,7 +29,8 @@ struct GuiTestSetup {
     std::function<void()> finished;
 };
 
-/// Runs the tests inside a toolkit session with its GUI side (under xvfb-run when headless).
+/// Runs the tests inside a toolkit session with its GUI side (under xvfb-run when headless, or on a display of
+/// their own: see OwnDisplay).
 inline int runGuiTests(int argc, char** argv, const GuiTestSetup& setup = {})
 {
     const ToolkitStart toolkitStart(argc, argv);
@@ -36,6 +38,9 @@ inline int runGuiTests(int argc, char** argv, const GuiTestSetup& setup = {})
     // Listing the tests (CTest's discovery at build time) must work without a display.
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
+    const OwnDisplay display;
+    if (!display.ok())
+        return 1;
     if (setup.makeApp)
         wxApp::SetInstance(setup.makeApp());
     if (!toolkitStart.start(argc, argv))

@@ -2,6 +2,7 @@
 // every way it can fail.
 #include "tests/support/LoopbackListener.h"
 #include "tests/update/UpdateTestSupport.h"
+#include "update/UpdateServer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,27 @@ using namespace updatetest;
 
 namespace {
 
-const char* const contactSentence = "Please try again, and if the problem persists, contact support@vucan.com.";
+const std::string contactSentence =
+    "Please try again, and if the problem persists, contact " + update::ContactAddress().utf8_string() + ".";
+const std::string unrecognised = "The server returned an unrecognized response.<br>" + contactSentence;
+const std::string unverified = "The identity of the update server could not be verified, so nothing was sent to "
+                               "it.<br>Please try again later, and if the problem persists, contact " +
+                               update::ContactAddress().utf8_string() + ".";
 
-class RequestTest : public ExchangeTest {};
+class RequestTest : public ExchangeTest {
+protected:
+    /// What a fresh job (which takes the configured CA when it is made) is told by this server.
+    std::string refusalBy(LoopbackUpdateServer& other)
+    {
+        environment.set("VUCAN_UPDATE_URL", other.url());
+        ExchangeJob stranger;
+        qorcode::pbResponse strangerReply;
+        wxMemoryOutputStream strangerBody;
+        other.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+        return messageOf(
+            [&] { stranger.SendRequest(request(qorcode::pbRequest::CHECK), strangerReply, strangerBody); });
+    }
+};
 
 } // namespace
 
@@ -132,8 +151,6 @@ TEST_F(RequestTest, FileRepliesAreNeverParsed)
 
 TEST_F(RequestTest, FailuresCarryTheUsersText)
 {
-    const std::string unrecognised =
-        std::string("The server returned an unrecognized response.<br>") + contactSentence;
     struct Case {
         const char* name;
         ScriptedReply reply;
@@ -145,9 +162,9 @@ TEST_F(RequestTest, FailuresCarryTheUsersText)
     latin1.set_error_text("Seriennummer unbekannt: Gr\xF6\xDF" "e");
     const Case cases[] = {
         {"status 500", ScriptedReply::raw(500, {}, "oops"),
-         std::string("The server experienced an error while handling the request (500).<br>") + contactSentence},
+         "The server experienced an error while handling the request (500).<br>" + contactSentence},
         {"redirect", ScriptedReply::raw(302, {{"Location", "https://127.0.0.1/"}}, ""),
-         std::string("The server experienced an error while handling the request (302).<br>") + contactSentence},
+         "The server experienced an error while handling the request (302).<br>" + contactSentence},
         {"empty body", ScriptedReply::raw(200, {{"Content-Type", "application/x-protobuf"}}, ""), unrecognised},
         {"html page", ScriptedReply::raw(200, {{"Content-Type", "text/html"}}, "<html>down</html>"), unrecognised},
         {"parameters after the file type",
@@ -209,20 +226,45 @@ TEST_F(RequestTest, StalledReplyRunsIntoTheTransferLimit)
     EXPECT_EQ(1u, server.requests().size());
 }
 
-TEST_F(RequestTest, UntrustedServerIsRefused)
+TEST_F(RequestTest, UntrustedServerIsRefusedAsUnverified)
 {
     // The system store alone does not know the loopback server's CA.
     environment.set("VUCAN_UPDATE_CA", "");
-    ExchangeJob stranger;
-    qorcode::pbResponse strangerReply;
-    wxMemoryOutputStream strangerBody;
-    server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
-    const std::string failure =
-        messageOf([&] { stranger.SendRequest(request(qorcode::pbRequest::CHECK), strangerReply, strangerBody); });
-    EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) +
-                  "<br>Please check that your internet connection is functioning normally and try again.",
-              failure);
+    EXPECT_EQ(unverified, refusalBy(server));
     EXPECT_TRUE(server.requests().empty());
+    // Support still finds the TLS library's own reason in the log.
+    EXPECT_EQ("ERROR: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)),
+              log.at(wxLOG_Error).back());
+}
+
+TEST_F(RequestTest, CertificatesThatFailVerificationAreToldApartFromConnectionFailures)
+{
+    struct Case {
+        const char* name;
+        ServerIdentity identity;
+    };
+    const Case cases[] = {
+        {"self-signed", ServerIdentity::SelfSigned},
+        {"expired", ServerIdentity::Expired},
+        {"made out to another host", ServerIdentity::OtherHost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackUpdateServer other(c.identity);
+        environment.set("VUCAN_UPDATE_CA", other.caFile());
+        EXPECT_EQ(unverified, refusalBy(other));
+        other.stop();
+        EXPECT_TRUE(other.requests().empty());
+    }
+    // A sound certificate of such a server is taken: the refusals above are the certificates' own.
+    LoopbackUpdateServer sound;
+    environment.set("VUCAN_UPDATE_URL", sound.url());
+    environment.set("VUCAN_UPDATE_CA", sound.caFile());
+    ExchangeJob trusting;
+    wxMemoryOutputStream trustingBody;
+    sound.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    trusting.SendRequest(request(qorcode::pbRequest::CHECK), reply, trustingBody);
+    EXPECT_EQ(qorcode::pbResponse::OK, reply.type());
 }
 
 TEST_F(RequestTest, AnotherCAsCertificateIsRefusedToo)
@@ -230,11 +272,43 @@ TEST_F(RequestTest, AnotherCAsCertificateIsRefusedToo)
     // A CA of another loopback server: trusted, but it did not sign this server's certificate.
     LoopbackUpdateServer other;
     environment.set("VUCAN_UPDATE_CA", other.caFile());
-    ExchangeJob stranger;
-    qorcode::pbResponse strangerReply;
-    wxMemoryOutputStream strangerBody;
-    EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) +
-                  "<br>Please check that your internet connection is functioning normally and try again.",
-              messageOf([&] { stranger.SendRequest(request(qorcode::pbRequest::CHECK), strangerReply, strangerBody); }));
+    EXPECT_EQ(unverified, refusalBy(server));
     EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(RequestTest, ReplyBodiesAboveTheBoundAreRefused)
+{
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+    };
+    const Case cases[] = {
+        {"file one byte too long", ScriptedReply::file("pack.bin", pattern(CRPCFuture::kMaxReplyBody + 1))},
+        {"message one byte too long, without its length",
+         ScriptedReply::large(CRPCFuture::kMaxReplyBody + 1, false)},
+        {"a gigabyte announced", ScriptedReply::large(size_t(1) << 30, true)},
+        {"a gigabyte not announced", ScriptedReply::large(size_t(1) << 30, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.script({c.reply});
+        EXPECT_EQ(unrecognised, messageOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
+        EXPECT_LE(body->GetLength(), CRPCFuture::kMaxReplyBody);
+        EXPECT_EQ("ERROR: reply body above 16777216 bytes refused", log.at(wxLOG_Error).back());
+    }
+    // The next request goes through as usual.
+    server.script({ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    send(request(qorcode::pbRequest::CONTINUE));
+    EXPECT_EQ(qorcode::pbResponse::OK, reply.type());
+}
+
+TEST_F(RequestTest, ReplyBodyAtTheBoundIsTakenWhole)
+{
+    const std::string file = pattern(CRPCFuture::kMaxReplyBody);
+    server.script({ScriptedReply::file("pack.bin", file)});
+    send(request(qorcode::pbRequest::CONTINUE));
+    ASSERT_EQ(file.size(), body->GetLength());
+    std::string received(file.size(), '\0');
+    body->CopyTo(&received[0], received.size());
+    EXPECT_TRUE(received == file);
 }

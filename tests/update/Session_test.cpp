@@ -124,10 +124,33 @@ TEST_F(SessionTest, OtherCommandsDoNotWait)
                    ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
     const int64_t before = now();
     run();
-    EXPECT_LT(now() - before, 3000);
-    // Only the low byte of the frame type goes on the wire and into the result.
+    // The reconnection wait takes at least 7000 ms.
+    EXPECT_LT(now() - before, 7000);
+    EXPECT_EQ(0, log.count("Waiting for re-connection..."));
+    // Only the low byte of the frame type goes on the wire.
     ASSERT_EQ(2u, sim().hostFrames().size());
     EXPECT_EQ(0x53, sim().hostFrames()[1].bytes[0]);
+}
+
+TEST_F(SessionTest, OnlyTheWholeCommandTypeRestartsTheController)
+{
+    // Frame types whose low byte is 'S' but whose number is not: neither a restart nor an 'S' command's reply.
+    for (int type : {0x153, -0xAD}) {
+        for (const char* code : {"01", "06"}) {
+            SCOPED_TRACE(std::to_string(type) + " code " + code);
+            sim().clearRecords();
+            const size_t before = server.requests().size();
+            server.script({ScriptedReply::message(withCommands({command(type, wire(code))})),
+                           ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+            const int64_t start = now();
+            run();
+            EXPECT_LT(now() - start, 7000);
+            EXPECT_EQ(0, log.count("Waiting for re-connection..."));
+            const std::vector<RecordedRequest> seen = server.requests();
+            ASSERT_EQ(before + 2, seen.size());
+            EXPECT_EQ(wire("08 01 22 02 0A 00"), seen.back().call);
+        }
+    }
 }
 
 TEST_F(SessionTest, StatusTextsAndPauses)
@@ -184,9 +207,7 @@ TEST_F(SessionTest, UntrustedServerNeverReachesTheController)
     environment.set("VUCAN_UPDATE_CA", "");
     job = std::make_unique<ExchangeJob>();
     server.script({ScriptedReply::message(withCommands({command(0x53, wire("01")), command(0x53, wire("06"))}))});
-    EXPECT_EQ("Failed to connect to server: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) +
-                  "<br>Please check that your internet connection is functioning normally and try again.",
-              messageOf([&] { run(); }));
+    EXPECT_EQ(0u, messageOf([&] { run(); }).rfind("The identity of the update server could not be verified", 0));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_TRUE(sim().hostFrames().empty());
     EXPECT_TRUE(sim().hostReports().empty());

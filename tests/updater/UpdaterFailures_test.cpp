@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/filename.h>
 
 using updatetest::ScriptedReply;
 
@@ -100,11 +101,41 @@ INSTANTIATE_TEST_SUITE_P(
         // The tool's own page and a page that decodes to nothing get OK, or the user would be stuck.
         CheckFailure{"no_update_response", {ScriptedReply::message(OkReply())}, kUnknown, true},
         CheckFailure{"empty_page", {ScriptedReply::message(WithPage(""))}, kUnknown, true},
-        CheckFailure{"page_not_utf8", {ScriptedReply::message(WithPage("\xff\xfe<html>\xc3</html>"))}, kUnknown,
-                     true},
+        // Read like the server's other texts: a page in Latin-1 is shown, not lost.
+        CheckFailure{"page_in_latin1",
+                     {ScriptedReply::message(WithPage("<p>Keine neue Firmware f\xFCr Ihr Ger\xE4t.</p>"))},
+                     "Keine neue Firmware für Ihr Gerät.", false},
         CheckFailure{"server_page_without_buttons", {ScriptedReply::message(WithPage("<p>Up to date.</p>"))},
                      "Up to date.", false}),
     [](const ::testing::TestParamInfo<CheckFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(UpdaterFailureTest, ServerFailuresNameTheAddressUsersSendTheirLogsTo)
+{
+    server->script({ScriptedReply::raw(200, {{"Content-Type", "text/html"}}, "<html>hello</html>")});
+    OfferAndCheck();
+    const std::string page = PageText();
+    const size_t contact = page.rfind("contact ");
+    ASSERT_NE(contact, std::string::npos) << page;
+    const std::string updateAddress = page.substr(contact + 8, page.rfind('.') - contact - 8);
+
+    // The log upload's instructions, without a log folder to open.
+    Boxes().clear();
+    const wxString home = wxFileName::CreateTempFileName("updater-home");
+    wxRemoveFile(home);
+    wxMkdir(home);
+    environment.set("HOME", home.utf8_string());
+    frame->ShowLogUploadInstructions();
+    wxRmdir(home);
+    std::string instructions;
+    for (const auto& box : Boxes())
+        if (box.caption == "Contact support")
+            instructions = box.message;
+    const std::string before = "send an e-mail to ";
+    const size_t start = instructions.find(before);
+    const size_t end = instructions.find(" with the archive attached.");
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << instructions;
+    EXPECT_EQ(updateAddress, instructions.substr(start + before.size(), end - start - before.size()));
+}
 
 TEST_F(UpdaterFailureTest, CheckWithoutAControllerSaysSoAndNeverAsksTheServer)
 {

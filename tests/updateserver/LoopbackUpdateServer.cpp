@@ -1,6 +1,7 @@
 // The loopback HTTPS update server of the tests.
 #include "tests/updateserver/LoopbackUpdateServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -161,6 +162,18 @@ void parseForm(const std::string& contentType, const std::string& body, Recorded
     }
 }
 
+bool writeAll(SSL* ssl, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const int put = SSL_write(ssl, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+        if (put <= 0)
+            return false;
+        sent += static_cast<size_t>(put);
+    }
+    return true;
+}
+
 } // namespace
 
 std::string pattern(size_t length)
@@ -215,6 +228,15 @@ ScriptedReply ScriptedReply::raw(int status, Headers headers, std::string body)
     return made;
 }
 
+ScriptedReply ScriptedReply::large(size_t length, bool announced)
+{
+    ScriptedReply made;
+    made.headers.emplace_back("Content-Type", "application/x-protobuf");
+    made.generated = length;
+    made.announceLength = announced;
+    return made;
+}
+
 ScriptedReply ScriptedReply::stall()
 {
     ScriptedReply made;
@@ -229,13 +251,23 @@ ScriptedReply ScriptedReply::close()
     return made;
 }
 
-LoopbackUpdateServer::LoopbackUpdateServer()
+LoopbackUpdateServer::LoopbackUpdateServer(ServerIdentity identity)
 {
     // Each server its own CA name, so that one server's CA is plainly not another's issuer.
     static std::atomic<int> servers{0};
     const std::string caName = "vucan loopback test ca " + std::to_string(++servers);
     testsupport::makeTestCertificate(ca, caName.c_str(), nullptr, 1);
-    testsupport::makeTestCertificate(server, "127.0.0.1", &ca, 2);
+    testsupport::CertificateTerms terms;
+    if (identity == ServerIdentity::Expired) {
+        terms.validFromSeconds = -2 * 86400;
+        terms.validToSeconds = -86400;
+    } else if (identity == ServerIdentity::OtherHost) {
+        terms.names = "DNS:update.example.com";
+    }
+    if (identity == ServerIdentity::SelfSigned)
+        testsupport::makeTestCertificate(server, "127.0.0.1", nullptr, 2);
+    else
+        testsupport::makeTestCertificate(server, "127.0.0.1", &ca, 2, terms);
 
     const char* temp = std::getenv("TMPDIR");
     std::string pattern = std::string(temp && *temp ? temp : "/tmp") + "/vucan-update-ca-XXXXXX.pem";
@@ -373,16 +405,26 @@ bool LoopbackUpdateServer::answer(SSL* ssl, const ScriptedReply& reply)
     std::string text = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
     for (const auto& header : reply.headers)
         text += header.first + ": " + header.second + "\r\n";
-    text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n";
-    text += reply.body;
-    size_t sent = 0;
-    while (sent < text.size()) {
-        const int put = SSL_write(ssl, text.data() + sent, static_cast<int>(text.size() - sent));
-        if (put <= 0)
+    const size_t length = reply.generated ? reply.generated : reply.body.size();
+    if (reply.announceLength)
+        text += "Content-Length: " + std::to_string(length) + "\r\n";
+    else
+        text += "Connection: close\r\n";
+    text += "\r\n";
+    if (!reply.generated)
+        text += reply.body;
+    if (!writeAll(ssl, text))
+        return false;
+    for (size_t made = 0; made < reply.generated;) {
+        const std::string piece = pattern(std::min<size_t>(reply.generated - made, 1 << 16));
+        if (!writeAll(ssl, piece))
             return false;
-        sent += static_cast<size_t>(put);
+        made += piece.size();
     }
-    return true;
+    // Without a length the body ends with the connection.
+    if (!reply.announceLength)
+        SSL_shutdown(ssl);
+    return reply.announceLength;
 }
 
 } // namespace updatetest

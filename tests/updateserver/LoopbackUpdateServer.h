@@ -48,6 +48,8 @@ struct ScriptedReply {
     int status = 200;
     Headers headers;
     std::string body;
+    size_t generated = 0;         ///< when not 0: a body of this many pattern bytes, made as it is sent
+    bool announceLength = true;   ///< false: no Content-Length; the body ends when the connection closes
 
     /// A message reply ("Content-Type: application/x-protobuf"), with a Set-Cookie when given.
     static ScriptedReply message(const qorcode::pbResponse& reply, const std::string& cookie = "");
@@ -55,17 +57,24 @@ struct ScriptedReply {
     static ScriptedReply file(const std::string& name, const std::string& bytes);
     /// Any status, headers and body.
     static ScriptedReply raw(int status, Headers headers, std::string body);
+    /// A message-typed reply of `length` pattern bytes that the server never holds whole, with or without its
+    /// Content-Length.
+    static ScriptedReply large(size_t length, bool announced);
     /// Reads the request and never answers (until the server stops or the client gives up).
     static ScriptedReply stall();
     /// Reads the request and closes the connection without a word.
     static ScriptedReply close();
 };
 
+/// The certificate the server shows: sound, or failing verification in one way.
+enum class ServerIdentity { Sound, SelfSigned, Expired, OtherHost };
+
 /// Serves POST requests over TLS on an ephemeral loopback port, one thread per connection.
 class LoopbackUpdateServer {
 public:
-    /// A fresh CA and a server certificate for 127.0.0.1 signed by it.
-    LoopbackUpdateServer();
+    /// A fresh CA and a server certificate for 127.0.0.1 signed by it (or as `identity` says: its own signature,
+    /// expired yesterday, or made out to another host; the CA file stays the CA's).
+    explicit LoopbackUpdateServer(ServerIdentity identity = ServerIdentity::Sound);
     /// Stops serving (see stop).
     ~LoopbackUpdateServer();
     LoopbackUpdateServer(const LoopbackUpdateServer&) = delete;

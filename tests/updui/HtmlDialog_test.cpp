@@ -10,6 +10,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <wx/display.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -76,7 +77,7 @@ TEST_F(HtmlDialogTest, StartsWithAPageAndOnlyItsOkButton)
     EXPECT_EQ(dialog->GetOkButton()->GetLabel(), "Yes");
 }
 
-TEST_F(HtmlDialogTest, FitsItselfToThePageAtItsWidthHoweverTall)
+TEST_F(HtmlDialogTest, FitsItselfToThePageAtItsWidthUpToTheScreen)
 {
     dialog->SetPage("<html><body>One line.</body></html>");
     const wxSize shortPage = dialog->GetSize();
@@ -89,9 +90,16 @@ TEST_F(HtmlDialogTest, FitsItselfToThePageAtItsWidthHoweverTall)
         tall += wxString::Format("<p>Line %d of a long server page.</p>", i);
     dialog->SetPage(tall + "</body></html>");
     const int pageHeight = dialog->GetHtmlWindow()->GetInternalRepresentation()->GetHeight();
-    EXPECT_EQ(dialog->GetHtmlWindow()->GetMinSize(), wxSize(CHtmlDialog::PageWidth, pageHeight));
-    EXPECT_GT(dialog->GetBestSize().y, pageHeight + 40);
-    EXPECT_GT(pageHeight, 2000) << "the whole page, no scroll bar";
+    EXPECT_GT(pageHeight, 2000);
+    // Taller than the screen: the dialog stays on it and the page scrolls.
+    const wxRect area = wxDisplay(dialog).GetClientArea();
+    EXPECT_LE(dialog->GetSize().y, area.height);
+    EXPECT_GE(dialog->GetHtmlWindow()->GetMinSize().x, CHtmlDialog::PageWidth);
+    EXPECT_LT(dialog->GetHtmlWindow()->GetMinSize().y, pageHeight);
+    EXPECT_GE(dialog->GetHtmlWindow()->GetVirtualSize().y, pageHeight) << "the rest of the page scrolls into view";
+
+    dialog->SetPage("<html><body>One line.</body></html>");
+    EXPECT_EQ(dialog->GetSize(), shortPage) << "a short page after a tall one";
 }
 
 TEST_F(HtmlDialogTest, OkAndCancelEndAModalLoopWithTheirIds)

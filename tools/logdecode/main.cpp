@@ -1,8 +1,13 @@
 // logdecode: prints the records of an encrypted vuCAN log file.
 #include "tools/logdecode/LogDecoder.h"
+#include "tools/logdecode/VisibleText.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -26,15 +31,22 @@ int main(int argc, char** argv)
     }
     try {
         const LogDecoder decoder(argv[1]);
-        const LogDecoder::Result result = decoder.decode(LogDecoder::readFile(argv[2]));
-        for (const std::string& record : result.records)
-            std::printf("%s\n", record.c_str());
+        std::ifstream file(argv[2], std::ios::binary);
+        if (!file)
+            throw std::runtime_error(std::string("cannot open ") + argv[2] + ": " + std::strerror(errno));
+        // Each record is printed as soon as it is read: a log of any size is shown up to where it is damaged.
+        const LogDecoder::Result result = decoder.decode(file, [](const std::string& record) {
+            const std::string shown = visibleText(record);
+            std::fwrite(shown.data(), 1, shown.size(), stdout);
+            std::fputc('\n', stdout);
+        });
         std::fflush(stdout);
         if (!result.problem.empty()) {
             if (!result.incomplete.empty())
-                std::fprintf(stderr, "%s: incomplete last record: %s\n", argv[2], result.incomplete.c_str());
+                std::fprintf(stderr, "%s: incomplete last record: %s\n", argv[2],
+                             visibleText(result.incomplete).c_str());
             std::fprintf(stderr, "%s: stopped at byte %zu after %zu records: %s\n", argv[2], result.stoppedAt,
-                         result.records.size(), result.problem.c_str());
+                         result.count, result.problem.c_str());
             return exitIncomplete;
         }
         return 0;

@@ -1,10 +1,14 @@
 // The update client's HTML dialog.
 #include "update/ui/CHtmlDialog.h"
 
+#include "app/ScreenArea.h"
+
+#include <algorithm>
 #include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/html/forcelnk.h>
 #include <wx/html/htmlwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -80,12 +84,24 @@ void CHtmlDialog::CreateControls()
 
 void CHtmlDialog::SetPage(const wxString& text)
 {
+    m_htmlWindow->SetWindowStyleFlag(m_htmlWindow->GetWindowStyleFlag() | wxHW_SCROLLBAR_NEVER);
     m_htmlWindow->SetPage(text);
     wxHtmlContainerCell* content = m_htmlWindow->GetInternalRepresentation();
     content->Layout(PageWidth);
-    m_htmlWindow->SetMinSize(wxSize(PageWidth, content->GetHeight()));
+    const int height = content->GetHeight();
+    m_htmlWindow->SetMinSize(wxSize(PageWidth, height));
+
+    // A page taller than the screen allows is shown in part, with a scroll bar for the rest.
+    const int over = HeightOverScreen(*this, m_mainSizer->GetMinSize().GetHeight());
+    if (over > 0) {
+        m_htmlWindow->SetWindowStyleFlag(m_htmlWindow->GetWindowStyleFlag() & ~wxHW_SCROLLBAR_NEVER);
+        m_htmlWindow->SetMinSize(wxSize(PageWidth + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
+                                        std::max(height - over, 50)));
+        m_htmlWindow->SetPage(text);
+    }
     m_mainSizer->Layout();
     m_mainSizer->Fit(this);
+    KeepOnScreen(*this);
 }
 
 void CHtmlDialog::SetYesNo()

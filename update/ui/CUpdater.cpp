@@ -3,6 +3,7 @@
 #include "app/VandorApp.h"
 #include "app/VandorFrame.h"
 #include "update/ui/CHtmlDialog.h"
+#include "update/ServerText.h"
 #include "update/ui/CTPSWidget.h"
 
 #include <wx/button.h>
@@ -114,7 +115,7 @@ void CUpdater::OnCheckResult(CChkUpdateFuture& job)
         return;
     }
     if (job.m_response.has_update_response()) {
-        const wxString page = wxString::FromUTF8(job.m_response.update_response().page_html());
+        const wxString page = update::ServerText(job.m_response.update_response().page_html());
         // A page that decodes to nothing would leave the user without a way out.
         if (!page.empty()) {
             ShowDialog(page, false);

@@ -1,0 +1,15 @@
+// What of the screen a window may take: the work area of the screen it is on.
+#pragma once
+
+class wxRect;
+class wxWindow;
+
+/// The work area of the screen the window is on: the screen less the desktop's own panels.
+wxRect WorkArea(const wxWindow& window);
+
+/// How many pixels a dialog whose sizer needs contentHeight lacks on its screen, counting what a window manager
+/// adds (caption bar, border); 0 or less when it fits.
+int HeightOverScreen(const wxWindow& dialog, int contentHeight);
+
+/// Moves a top-level window that reaches past the work area back onto it, as far as its size allows.
+void KeepOnScreen(wxWindow& window);

@@ -1,0 +1,393 @@
+// Every window and box of the program within the screen's work area, run on a small and a large screen of its own
+// (see the suite's CMakeLists.txt): the designer's sizes where they fit, whole texts, a long help text scrolling.
+// Screenshots of the whole screen land in the artifact folder, for a person to look at.
+#include "tests/frame/FrameFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include "panels/Advanced.h"
+#include "panels/HelpBox.h"
+#include "panels/OutputMapping.h"
+#include "panels/PanelBase.h"
+#include "update/ui/CHtmlDialog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/html/htmlwin.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
+#include <wx/stdpaths.h>
+#include <wx/timer.h>
+
+extern Advanced* advancedDialog;
+extern Diagnostics* diagnosticsDialog;
+
+namespace frametest {
+namespace {
+
+// The screen the tests run on, as the suite names it ("1024x768"), for the screenshots' names.
+std::string ScreenName()
+{
+    return std::getenv("VUCAN_TEST_SCREEN");
+}
+
+// The text with its line breaks as blanks: a wrapped text has the words of the original.
+std::string Words(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+wxRect WorkArea(const wxWindow* window)
+{
+    return wxDisplay(window).GetClientArea();
+}
+
+// Lets the display catch up with what the windows did.
+void Settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
+// The window lies wholly within the work area.
+void ExpectFits(const wxWindow* window, const std::string& what)
+{
+    const wxRect rect = window->GetScreenRect();
+    const wxRect area = WorkArea(window);
+    EXPECT_TRUE(area.Contains(rect)) << what << " at " << rect.x << "," << rect.y << " size " << rect.width << "x"
+                                     << rect.height << " outside the work area " << area.width << "x"
+                                     << area.height;
+}
+
+// Saves the whole screen, for a person to look at. A modal box does not show in what the screen gives back while
+// its own loop runs, so it is copied from itself onto the picture where it stands.
+void SaveScreen(const std::string& name, wxWindow* box = nullptr)
+{
+    Settle();
+    const wxSize size = wxGetDisplaySize();
+    wxBitmap shot(size);
+    wxScreenDC screen;
+    wxMemoryDC memory(shot);
+    ASSERT_TRUE(memory.Blit(0, 0, size.x, size.y, &screen, 0, 0));
+    if (box) {
+        wxClientDC own(box);
+        const wxPoint at = box->ClientToScreen(wxPoint(0, 0));
+        const wxSize client = box->GetClientSize();
+        ASSERT_TRUE(memory.Blit(at.x, at.y, client.x, client.y, &own, 0, 0));
+    }
+    memory.SelectObject(wxNullBitmap);
+    const wxString folder = wxString(FIT_ARTIFACT_DIR);
+    wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(shot.SaveFile(folder + "/" + name + "@" + ScreenName() + ".png", wxBITMAP_TYPE_PNG));
+}
+
+// The size the designer gave a fitted main window: its content, no taller than the screen less 110 pixels, and 17
+// pixels wider then for the scroll bar.
+wxSize DesignerFrameSize(const wxSize& content)
+{
+    const int limit = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y) - 110;
+    return content.y > limit ? wxSize(content.x + 17, limit) : content;
+}
+
+// The toolkit's own message boxes are the desktop's dialogs, which the toolkit does not measure: their size and
+// their close come from the desktop's library, which the program has loaded already.
+struct NativeBox {
+    using SizeOf = void (*)(void*, int*, int*);
+    using Respond = void (*)(void*, int);
+    SizeOf size = reinterpret_cast<SizeOf>(dlsym(RTLD_DEFAULT, "gtk_window_get_size"));
+    SizeOf position = reinterpret_cast<SizeOf>(dlsym(RTLD_DEFAULT, "gtk_window_get_position"));
+    Respond respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    static constexpr int kResponseOk = -5;
+};
+
+// Lets message boxes show, measures each while it is up, and closes it with OK.
+class BoxWatch : public wxModalDialogHook {
+public:
+    BoxWatch()
+    {
+        boxAnswerer().Unregister();
+        Register();
+        // The box's own loop runs between the ticks, so it is drawn before it is looked at.
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (++ticks < 10 || !up)
+                return;
+            timer.Stop();
+            Look();
+        });
+    }
+    ~BoxWatch() override
+    {
+        Unregister();
+        boxAnswerer().Register();
+    }
+
+    /// What one box showed.
+    struct Seen {
+        std::string text;
+        wxRect box;
+        wxRect ok; ///< empty for the desktop's own boxes
+        wxSize textClient;
+        wxSize textVirtual;
+        std::string label;
+    };
+    std::vector<Seen> seen;
+    /// Runs while a help box is up, after it was measured.
+    std::function<void(HelpBox&)> whileUp;
+    /// Runs while one of the desktop's boxes is up, after it was measured.
+    std::function<void(wxDialog&)> whileNativeUp;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle().utf8_string();
+            return wxID_CANCEL;
+        }
+        up = dialog;
+        ticks = 0;
+        timer.Start(20);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { up = nullptr; }
+
+private:
+    void Look()
+    {
+        wxDialog* dialog = up;
+        Seen one;
+        one.text = dynamic_cast<wxMessageDialogBase*>(dialog)->GetMessage().utf8_string();
+        auto* box = dynamic_cast<HelpBox*>(dialog);
+        if (!box) {
+            const NativeBox gtk;
+            ASSERT_TRUE(gtk.size && gtk.position && gtk.respond);
+            gtk.position(dialog->GetHandle(), &one.box.x, &one.box.y);
+            gtk.size(dialog->GetHandle(), &one.box.width, &one.box.height);
+            seen.push_back(one);
+            if (whileNativeUp)
+                whileNativeUp(*dialog);
+            gtk.respond(dialog->GetHandle(), NativeBox::kResponseOk);
+            return;
+        }
+        one.box = box->GetScreenRect();
+        if (wxWindow* ok = box->FindWindow(wxID_OK))
+            one.ok = ok->GetScreenRect();
+        if (auto* text = wxDynamicCast(box->FindWindow(wxT("helpText")), wxScrolledWindow)) {
+            one.textClient = text->GetClientSize();
+            one.textVirtual = text->GetVirtualSize();
+            for (wxWindow* child : text->GetChildren())
+                if (auto* label = wxDynamicCast(child, wxStaticText))
+                    one.label = label->GetLabel().utf8_string();
+        }
+        seen.push_back(one);
+        if (whileUp)
+            whileUp(*box);
+        box->EndModal(wxID_OK);
+    }
+
+    wxTimer timer;
+    int ticks = 0;
+    wxDialog* up = nullptr;
+};
+
+// The main window on the screen that the suite asked for.
+class FitTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        // Ticks come from the tests alone, however long the windows take to draw.
+        frame->HoldTimer();
+        const char* screen = std::getenv("VUCAN_TEST_SCREEN");
+        ASSERT_NE(screen, nullptr) << "run through CTest, or name a screen size in VUCAN_TEST_SCREEN";
+        const wxSize size = wxGetDisplaySize();
+        ASSERT_EQ(std::to_string(size.x) + "x" + std::to_string(size.y), screen) << "the screen of its own";
+    }
+};
+
+class ScreenFitTest : public FitTest, public ::testing::WithParamInterface<uint32_t> {};
+
+// The main window of each product class, its dialogs and its help boxes.
+TEST_P(ScreenFitTest, WindowsOfTheProductFitTheScreen)
+{
+    const uint32_t product = GetParam();
+    UseProduct(product);
+    Connect();
+    frame->HoldTimer();
+    Settle();
+    const std::string name = "product" + std::to_string(product);
+
+    // The main window: on the screen, the designer's size where that fits, every panel whole inside the list.
+    ExpectFits(frame, "main window");
+    const wxSize designed = DesignerFrameSize(frame->GetBestSize());
+    if (wxRect(WorkArea(frame).GetPosition(), designed).Intersect(WorkArea(frame)).GetSize() == designed) {
+        EXPECT_EQ(frame->GetSize(), designed) << "the designer's size fits the screen";
+    }
+    wxScrolledWindow* list = VandorFrameProbe(frame).GetPanelList();
+    EXPECT_LE(list->GetVirtualSize().x, list->GetClientSize().x) << "nothing of the panels hidden at the right";
+    for (wxWindow* panel : list->GetChildren())
+        EXPECT_LE(panel->GetRect().GetRight(), list->GetClientSize().x) << panel->GetName().utf8_string();
+    ASSERT_NO_FATAL_FAILURE(SaveScreen("main-window-" + name));
+
+    // Diagnostics and Extra settings, as the menu shows them.
+    for (long item : {VandorFrame::ID_MENU_DIAGNOSTICS, VandorFrame::ID_MENU_EXTRASETTINGS}) {
+        wxCommandEvent choice(wxEVT_MENU, static_cast<int>(item));
+        frame->ProcessWindowEvent(choice);
+    }
+    Settle();
+    ExpectFits(diagnosticsDialog, "Diagnostics");
+    ExpectFits(advancedDialog, "Extra settings");
+    diagnosticsDialog->Hide();
+    advancedDialog->Hide();
+
+    // Channel Configuration, which the standard products have.
+    if (!frame->IsVestorVariant()) {
+        OutputMapping mapping(frame, 0, wxDefaultPosition, wxDefaultSize);
+        mapping.LoadSettings();
+        mapping.Show();
+        Settle();
+        ExpectFits(&mapping, "Channel Configuration");
+    }
+
+    // Each panel's help box: on the screen with its OK button, the whole text, scrolling where it is too tall.
+    BoxWatch watch;
+    bool shot = false;
+    watch.whileUp = [&](HelpBox& box) {
+        // The light sets' help is the longest.
+        if (!shot && (product == 4 || product == 0) && box.GetMessage().size() > 1200) {
+            shot = true;
+            SaveScreen("help-box-" + name, &box);
+        }
+    };
+    size_t panels = 0;
+    for (wxWindow* child : list->GetChildren()) {
+        auto* panel = dynamic_cast<PanelBase*>(child);
+        if (!panel)
+            continue;
+        ++panels;
+        wxCommandEvent help(wxEVT_MENU, static_cast<int>(PanelBase::ID_INFO));
+        help.SetEventObject(panel);
+        panel->HandleWindowEvent(help);
+    }
+    ASSERT_GT(panels, 0u);
+    ASSERT_EQ(watch.seen.size(), panels);
+    for (const BoxWatch::Seen& box : watch.seen) {
+        SCOPED_TRACE(box.text.substr(0, 40));
+        const wxRect area = WorkArea(frame);
+        EXPECT_TRUE(area.Contains(box.box)) << "box " << box.box.width << "x" << box.box.height;
+        ASSERT_FALSE(box.ok.IsEmpty()) << "a box that scrolls a long text";
+        EXPECT_TRUE(area.Contains(box.ok)) << "OK button at " << box.ok.y;
+        EXPECT_EQ(Words(box.label), Words(box.text)) << "the whole text, wrapped";
+        EXPECT_GE(box.textVirtual.y, box.textClient.y);
+        EXPECT_GT(box.textClient.y, 100) << "room to read";
+    }
+
+    // About, the desktop's own message box.
+    wxCommandEvent about(wxEVT_MENU, VandorFrame::ID_MENU_ABOUT);
+    frame->ProcessWindowEvent(about);
+    ASSERT_EQ(watch.seen.size(), panels + 1);
+    const wxRect aboutBox = watch.seen.back().box;
+    EXPECT_TRUE(WorkArea(frame).Contains(aboutBox)) << "About " << aboutBox.width << "x" << aboutBox.height;
+    EXPECT_GT(aboutBox.height, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProductClasses, ScreenFitTest, ::testing::Values(0u, 3u, 4u, 5u, 7u, 8u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return "Product" + std::to_string(info.param);
+                         });
+
+class WindowsFitTest : public FitTest {};
+
+TEST_F(WindowsFitTest, SplashScreenFits)
+{
+    splash->Show();
+    Settle();
+    ExpectFits(splash, "splash screen");
+    EXPECT_EQ(splash->GetSize(), splash->GetBestSize()) << "the designer's size";
+}
+
+// The update dialog takes the size of its page: a long page is cut to the screen and scrolls.
+TEST_F(WindowsFitTest, UpdateDialogFitsItsPage)
+{
+    wxString longPage;
+    for (int i = 0; i < 120; ++i)
+        longPage += wxString::Format("<p>Release note %d: what changed in this firmware.</p>", i);
+    struct Case {
+        const char* what;
+        wxString page;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"short page", "<p>Your vuCAN is up to date.</p>", false},
+        {"long page", longPage, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* dialog = new CHtmlDialog(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(400, 300),
+                                       wxCAPTION | wxRESIZE_BORDER | wxTAB_TRAVERSAL | 4);
+        dialog->SetPage(c.page);
+        dialog->Show();
+        Settle();
+        ExpectFits(dialog, "update dialog");
+        auto* html = wxDynamicCast(dialog->FindWindow(wxT("htmlWindow")), wxHtmlWindow);
+        ASSERT_NE(html, nullptr);
+        const int pageHeight = html->GetInternalRepresentation()->GetHeight();
+        if (c.scrolls) {
+            EXPECT_LT(html->GetClientSize().y, pageHeight);
+            EXPECT_GE(html->GetVirtualSize().y, pageHeight) << "the rest of the page scrolls into view";
+            ASSERT_NO_FATAL_FAILURE(SaveScreen("update-dialog-long-page"));
+        } else {
+            EXPECT_EQ(html->GetClientSize().y, pageHeight) << "as tall as its page";
+        }
+        wxWindow* ok = dialog->FindWindow(wxID_OK);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(WorkArea(dialog).Contains(ok->GetScreenRect()));
+        dialog->Destroy();
+        Settle();
+    }
+}
+
+// The box that names the log folder when it cannot be shown (the desktop has no launcher here).
+TEST_F(WindowsFitTest, LogFolderBoxFits)
+{
+    const wxString root = wxFileName::CreateTempFileName("fit-home");
+    wxRemoveFile(root);
+    ASSERT_TRUE(wxMkdir(root));
+    testsupport::ScopedEnvironment environment;
+    environment.set("HOME", root.utf8_string());
+    environment.set("PATH", (root + "/bin").utf8_string());
+    ASSERT_TRUE(wxFileName::Mkdir(wxStandardPaths::Get().GetUserDataDir(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    {
+        BoxWatch watch;
+        watch.whileNativeUp = [&](wxDialog&) {
+            if (watch.seen.size() == 2)
+                SaveScreen("log-folder-box");
+        };
+        frame->ShowLogUploadInstructions();
+        for (int round = 0; round < 3000 && watch.seen.size() < 2; ++round) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(10);
+        }
+        ASSERT_EQ(watch.seen.size(), 2u);
+        EXPECT_EQ(watch.seen[1].text.rfind("The log folder could not be opened.", 0), 0u);
+        for (const BoxWatch::Seen& box : watch.seen)
+            EXPECT_TRUE(WorkArea(frame).Contains(box.box)) << box.box.width << "x" << box.box.height;
+    }
+    wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+}
+
+} // namespace
+} // namespace frametest
