@@ -2,8 +2,6 @@
 #include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
 
-#include "tests/panels/KeyboardToggle.h"
-
 namespace paneltest {
 namespace {
 
@@ -36,20 +34,9 @@ class KeyboardToggleTest : public PanelTest, public ::testing::WithParamInterfac
 TEST_P(KeyboardToggleTest, SpaceOnASwitchShowsWhatItStored)
 {
     ConnectWithAssignment(2);
-    Reconfigure([](DevConfig::DeviceConfiguration& c) {
-        c.SetBrightness(0, BRIGHTNESS_TAIL, 20); // levels apart: the modes are offered
-        c.SetBrightness(0, BRIGHTNESS_BRAKE, 80);
-    });
-    frame->Show();
+    SetBrakeLevelsApart();
     VandorFrameProbe probe(frame);
-    wxBitmapToggleButton* toggle = GetParam().find(probe);
-    ASSERT_NE(toggle, nullptr);
-    const bool before = toggle->GetValue();
-    KeyboardToggle keys;
-    EXPECT_TRUE(keys.SpaceShowsNewState(toggle));
-    ApplyPosted();
-    EXPECT_NE(toggle->GetValue(), before);
-    EXPECT_EQ(GetParam().stored(Config()), toggle->GetValue());
+    ExpectSpaceToggles(GetParam().find(probe), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, KeyboardToggleTest, ::testing::ValuesIn(kSwitches),

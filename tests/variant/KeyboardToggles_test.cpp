@@ -1,8 +1,6 @@
 // The reseller panels' switches changed from the keyboard, with real key presses: each shows what it wrote.
 #include "tests/variant/ResellerFixture.h"
 
-#include "tests/panels/KeyboardToggle.h"
-
 namespace varianttest {
 namespace {
 
@@ -46,19 +44,8 @@ const SwitchCase kSwitches[] = {
 TEST_P(ResellerKeyboardTest, SpaceOnASwitchShowsWhatItStored)
 {
     ConnectReseller(4);
-    Reconfigure([](DevConfig::DeviceConfiguration& c) {
-        c.SetBrightness(0, BRIGHTNESS_TAIL, 20); // levels apart: the modes are offered
-        c.SetBrightness(0, BRIGHTNESS_BRAKE, 80);
-    });
-    frame->Show();
-    wxBitmapToggleButton* toggle = GetParam().find(*this);
-    ASSERT_NE(toggle, nullptr);
-    const bool before = toggle->GetValue();
-    paneltest::KeyboardToggle keys;
-    EXPECT_TRUE(keys.SpaceShowsNewState(toggle));
-    ApplyPosted();
-    EXPECT_NE(toggle->GetValue(), before);
-    EXPECT_EQ(GetParam().stored(Config()), toggle->GetValue());
+    SetBrakeLevelsApart();
+    ExpectSpaceToggles(GetParam().find(*this), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, ResellerKeyboardTest, ::testing::ValuesIn(kSwitches),
