@@ -1,6 +1,7 @@
 #include "app/Diagnostics.h"
 
 #include "app/AppIcon.h"
+#include "app/EscapeCloses.h"
 #include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
 #include "app/config/ConnectedDevice.h"
@@ -162,6 +163,7 @@ void Diagnostics::BuildLayout(wxWindow* parent)
     dialogSizer->Fit(this);
     dialogSizer->SetSizeHints(this);
 
+    CloseOnEscape(*this);
     // The toolkit knows the group boxes' borders only once they are on screen: fit again then.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         if (event.IsShown())

@@ -126,6 +126,10 @@ void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
 void VandorFrame::DropConnection(unsigned how, const zelutil::Exception* readError)
 {
     serialNumber = 0;
+    // A change made now would be dropped, yet its control would show it: the panels take none until the next
+    // connection builds them anew.
+    for (wxWindow* panel : scrolledArea->GetChildren())
+        panel->Disable();
     if (!(how & DropKeepsPort))
         hidPort.Close();
     if (readError) {

@@ -10,6 +10,7 @@ constexpr int kWidth = 150;
 constexpr int kHeight = 30;
 
 const wxColour kHoverColour(204, 204, 204);
+const wxColour kDisabledLabelColour(200, 200, 200);
 } // namespace
 
 wxBEGIN_EVENT_TABLE(wxCustomMenuButton, wxWindow)
@@ -47,8 +48,26 @@ bool wxCustomMenuButton::IsMouseOver()
 
 void wxCustomMenuButton::RedrawNormal()
 {
+    DrawNow(false);
+}
+
+void wxCustomMenuButton::DrawNow(bool hover)
+{
+    // A window not on the screen has no surface of its own yet: the toolkit's client drawing context would
+    // paint on the screen's top-left corner instead. Its first paint event draws it.
+    if (!IsShownOnScreen())
+        return;
     wxClientDC dc(this);
-    DrawNormal(dc);
+    if (hover)
+        DrawHover(dc);
+    else
+        DrawNormal(dc);
+}
+
+void wxCustomMenuButton::DoEnable(bool enable)
+{
+    wxWindow::DoEnable(enable);
+    Refresh();
 }
 
 void wxCustomMenuButton::DrawNormal(wxDC& dc)
@@ -66,7 +85,7 @@ void wxCustomMenuButton::DrawLook(wxDC& dc, const wxColour& fill)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
     dc.DrawRectangle(0, 0, kWidth, kHeight);
-    dc.SetTextForeground(*wxWHITE);
+    dc.SetTextForeground(IsEnabled() ? *wxWHITE : kDisabledLabelColour);
     DrawLabel(dc);
 }
 
@@ -89,21 +108,18 @@ void wxCustomMenuButton::OnPaint(wxPaintEvent& /*event*/)
 
 void wxCustomMenuButton::OnMouseEnter(wxMouseEvent& /*event*/)
 {
-    wxClientDC dc(this);
-    DrawHover(dc);
+    DrawNow(true);
     mouseOver = true;
 }
 
 void wxCustomMenuButton::OnMouseMove(wxMouseEvent& /*event*/)
 {
-    wxClientDC dc(this);
-    DrawHover(dc);
+    DrawNow(true);
 }
 
 void wxCustomMenuButton::OnMouseLeave(wxMouseEvent& /*event*/)
 {
-    wxClientDC dc(this);
-    DrawNormal(dc);
+    DrawNow(false);
     mouseOver = false;
 }
 

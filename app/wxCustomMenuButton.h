@@ -28,12 +28,16 @@ public:
     bool AcceptsFocusFromKeyboard() const override { return false; }
 
 protected:
-    /// The idle look: grey area, white label.
+    /// Draws the button again in the look of its new state.
+    void DoEnable(bool enable) override;
+    /// The idle look: grey area, white label (a faint one while disabled).
     void DrawNormal(wxDC& dc);
     /// The look under the pointer: light grey area, white label.
     void DrawHover(wxDC& dc);
 
 private:
+    // Draws a look at once through a client context, only while the window is on the screen.
+    void DrawNow(bool hover);
     void DrawLook(wxDC& dc, const wxColour& fill);
     void DrawLabel(wxDC& dc);
 

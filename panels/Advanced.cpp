@@ -1,6 +1,7 @@
 #include "panels/Advanced.h"
 
 #include "app/AppIcon.h"
+#include "app/EscapeCloses.h"
 #include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
 #include "app/wxCustomMenuButton.h"
@@ -185,6 +186,7 @@ Advanced::Advanced(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /*pos*/, 
     decelerationSlider->Bind(wxEVT_SLIDER, &Advanced::OnDecelerationSlider, this);
     restoreButton->Bind(wxEVT_BUTTON, &Advanced::OnRestoreDefaults, this);
     ok->Bind(wxEVT_LEFT_UP, &Advanced::OnOkButton, this);
+    CloseOnEscape(*this);
 
     mainWindow = dynamic_cast<VandorFrame*>(parent);
 }

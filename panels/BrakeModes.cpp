@@ -114,8 +114,7 @@ void BrakeModes::ShowValues(int tailPercent, int brakePercent, int mode, DevConf
     brake->slider->SetValue(brakePercent / 10);
     tail->ShowIcon(false);
     brake->ShowIcon(false);
-    for (wxBitmapToggleButton* button : buttons)
-        button->SetValue(false);
+    ShowMode(-1);
     if (tailPercent > 0)
         tail->ShowIcon(true);
     if (brakePercent <= 0) {
@@ -126,8 +125,7 @@ void BrakeModes::ShowValues(int tailPercent, int brakePercent, int mode, DevConf
             DisableModes();
         } else {
             EnableModes();
-            if (mode >= 0 && mode < kBrakeModes)
-                buttons[mode]->SetValue(true);
+            ShowMode(mode);
         }
     }
     tail->ShowValue(tailPercent);
@@ -167,6 +165,12 @@ void BrakeModes::UpdateHint(DevConfig::DeviceConfiguration& config)
     default:
         break;
     }
+}
+
+void BrakeModes::ShowMode(int mode)
+{
+    for (int button = 0; button < kBrakeModes; ++button)
+        buttons[button]->SetValue(button == mode);
 }
 
 void BrakeModes::EnableModes()

@@ -55,6 +55,8 @@ public:
     void ShowValues(int tailPercent, int brakePercent, int mode, DevConfig::DeviceConfiguration& config);
     /// Hint line from the stored mode and speed threshold.
     void UpdateHint(DevConfig::DeviceConfiguration& config);
+    /// Selects the button of a stored mode alone; a mode outside 0 to 4 selects none.
+    void ShowMode(int mode);
     /// Modes 1 to 4 offered again (no button selected), hint hidden.
     void EnableModes();
     /// "No flashing" selected, modes 1 to 4 greyed, hint says why; writes nothing.

@@ -2,6 +2,7 @@
 
 #include "platform/ImageLoader.h"
 
+#include <algorithm>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbmp.h>
@@ -19,6 +20,17 @@ LevelRow::LevelRow(wxWindow* parent, const LevelRowSetup& setup) : setup(setup)
                              wxGetTranslation(wxString::Format(setup.valueFormat, setup.initial * setup.factor)),
                              wxDefaultPosition, wxSize(setup.valueWidth, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE,
                              setup.valueName);
+    // The fixed width holds every value with its unit ("100 %" is wider than the rest).
+    if (WidestValue() > setup.valueWidth)
+        value->SetInitialSize(wxSize(WidestValue(), -1));
+}
+
+int LevelRow::WidestValue() const
+{
+    int widest = 0;
+    for (int position = 0; position <= setup.maximum; ++position)
+        widest = std::max(widest, value->GetTextExtent(wxString::Format(setup.valueFormat, position * setup.factor)).x);
+    return widest;
 }
 
 int LevelRow::SliderValue() const

@@ -47,6 +47,8 @@ public:
     /// The shared slider steps: false when the slider's value equals stored (nothing shown); otherwise the label
     /// and icon follow the new value and true is returned.
     bool Moved(int stored);
+    /// Width of the label's widest value, unit included.
+    int WidestValue() const;
 
     wxStaticBitmap* icon; ///< on/off icon
     wxSlider* slider;     ///< the level's slider

@@ -17,6 +17,15 @@ wxBitmapToggleButton* CreateOptionToggle(wxWindow* parent, long id, const wxStri
     toggle->SetBitmapPressed(platform::LoadImage(onImage));
     toggle->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
     toggle->SetValue(pressed);
+    // A switch toggled from the keyboard keeps its old picture until something else redraws it; once every
+    // handler has run, it is shown again with the state it ended in.
+    toggle->Bind(wxEVT_TOGGLEBUTTON, [toggle](wxCommandEvent& event) {
+        event.Skip();
+        toggle->CallAfter([toggle] {
+            toggle->SetBitmapLabel(toggle->GetBitmapLabel());
+            toggle->SetBitmapPressed(toggle->GetBitmapPressed());
+        });
+    });
     return toggle;
 }
 

@@ -122,7 +122,8 @@ wxBoxSizer* PanelBase::CreatePanelWithHeader(wxWindow* parent, wxWindowID id, co
     CreatePanelWindow(parent, id, name);
     auto* panelSizer = new wxBoxSizer(wxVERTICAL);
     header = CreateHeaderPanel(setup.headerId);
-    wxBoxSizer* row = StartHeaderRow(header, setup.titleId, setup.title, setup.titleName, setup.titleProportion);
+    wxBoxSizer* row =
+        StartHeaderRow(header, setup.titleId, setup.title, setup.titleName, setup.titleProportion, setup.titlePoints);
     middle(header, row);
     FinishHeaderBand(header, row, setup.warningId, setup.warningName, setup.fuseButtonId, setup.infoButtonId,
                      setup.infoImage, setup.infoHoverImage);
@@ -145,12 +146,15 @@ wxPanel* PanelBase::CreateHeaderPanel(long id)
     return header;
 }
 
-wxStaticText* PanelBase::CreateHeaderTitle(wxWindow* header, long id, const wxString& text, const wxString& name)
+wxStaticText* PanelBase::CreateHeaderTitle(wxWindow* header, long id, const wxString& text, const wxString& name,
+                                           int points)
 {
     auto* title = new wxStaticText(header, id, text, wxDefaultPosition, wxDefaultSize, 0, name);
     title->SetForegroundColour(*wxWHITE);
     wxFont bold = GetFont();
     bold.SetWeight(wxFONTWEIGHT_BOLD);
+    if (points > 0)
+        bold.SetPointSize(points);
     title->SetFont(bold);
     // Measured in the bold font: the size taken at creation was the normal font's.
     const wxSize extent = title->GetTextExtent(text);
@@ -159,12 +163,12 @@ wxStaticText* PanelBase::CreateHeaderTitle(wxWindow* header, long id, const wxSt
 }
 
 wxBoxSizer* PanelBase::StartHeaderRow(wxPanel* header, long titleId, const wxString& title,
-                                    const wxString& titleName, int titleProportion)
+                                    const wxString& titleName, int titleProportion, int titlePoints)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(40, 0, 0);
-    row->Add(CreateHeaderTitle(header, titleId, title, titleName), titleProportion, wxALL | wxALIGN_CENTER_VERTICAL,
-             5);
+    row->Add(CreateHeaderTitle(header, titleId, title, titleName, titlePoints), titleProportion,
+             wxALL | wxALIGN_CENTER_VERTICAL, 5);
     return row;
 }
 

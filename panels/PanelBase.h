@@ -31,6 +31,7 @@ struct HeaderSetup {
     long infoButtonId;        ///< info button
     wxString infoImage;       ///< info button image
     wxString infoHoverImage;  ///< info button image under the pointer
+    int titlePoints = 0;      ///< the title's size in points; 0: the panel font's
 };
 
 /// A channel panel of the main window's scrolled list. The subclass creates the panel window and its header band
@@ -85,11 +86,12 @@ protected:
     void CreatePanelWindow(wxWindow* parent, wxWindowID id, const wxString& name);
     /// The grey header band ("ID_HEADERPANEL") as a child of this panel.
     wxPanel* CreateHeaderPanel(long id);
-    /// A white bold header title.
-    wxStaticText* CreateHeaderTitle(wxWindow* header, long id, const wxString& text, const wxString& name);
+    /// A white bold header title, in the panel's font or at points when given.
+    wxStaticText* CreateHeaderTitle(wxWindow* header, long id, const wxString& text, const wxString& name,
+                                    int points = 0);
     /// The header row begun: a 40-pixel spacer, then the title (with its proportion, border 5).
     wxBoxSizer* StartHeaderRow(wxPanel* header, long titleId, const wxString& title, const wxString& titleName,
-                               int titleProportion = 0);
+                               int titleProportion = 0, int titlePoints = 0);
     /// A 120 x 120 picture of the panel's function.
     wxStaticBitmap* CreatePicture(long id, const wxString& image, const wxString& name);
     /// Sets the panel's sizer and fits the panel to it.

@@ -112,7 +112,8 @@ LightSet::LightSet(wxPanel* panel, const LightSetIds& ids, const LightSetSpec& s
         levelCaptions[line.level] =
             CreateIntensityCaption(panel, line.lineIds.caption, wxGetTranslation(line.caption), line.captionName);
     }
-    levels[LOW_DAY]->value->SetMinSize(wxDefaultSize);
+    // This label's designed width is cleared; it still takes the room of its widest value.
+    levels[LOW_DAY]->value->SetMinSize(wxSize(levels[LOW_DAY]->WidestValue(), -1));
 
     body = new wxBoxSizer(wxHORIZONTAL);
     auto* beams = new wxBoxSizer(wxVERTICAL);

@@ -128,7 +128,7 @@ std::unique_ptr<LightSet> BuildLightSetPanel(Panel& panel, wxWindow* parent, wxW
     wxBoxSizer* panelSizer = panel.CreatePanelWithHeader(
         parent, id, name,
         {ids.header, ids.title, _("Auxiliary Light Set"), wxT("ID_STATICTEXT2"), 0, ids.warning,
-         wxT("ID_STATICBITMAP12"), ids.fuseButton, ids.info, wxT("infobutton"), wxT("infobutton_hover")},
+         wxT("ID_STATICBITMAP12"), ids.fuseButton, ids.info, wxT("infobutton"), wxT("infobutton_hover"), 16},
         [&](wxPanel* band, wxBoxSizer* row) { LightSet::AddHeaderMiddle(band, row, ids, spec); }, header);
     auto lightSet =
         std::make_unique<LightSet>(&panel, ids, spec,

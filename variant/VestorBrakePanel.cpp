@@ -57,7 +57,7 @@ VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&,
     wxBoxSizer* panelSizer = CreatePanelWithHeader(
         parent, wxID_ANY, wxT("wxID_ANY"),
         {ID_HEADERPANEL, ID_STATICTEXT3, _("Rear / Brake Lights"), wxT("ID_STATICTEXT3"), 0, ID_STATICBITMAP14,
-         wxT("ID_STATICBITMAP14"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("infobutton"), wxT("infobutton_hover")},
+         wxT("ID_STATICBITMAP14"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("infobutton"), wxT("infobutton_hover"), 16},
         [](wxPanel* band, wxBoxSizer* row) {
             row->AddStretchSpacer(2);
             row->Add(CreateHeaderCaption(band, wxID_ANY, _("2-pin, 4 Amp Brake Circuit (Orange)"), wxT("wxID_ANY")), 12,
@@ -178,10 +178,13 @@ void VestorBrakePanel::EnableCircuitControls()
         tail->ShowIcon(true);
     if (brakeLevel != 0)
         brake->ShowIcon(true);
-    if (brakeLevel == 0 || brakeLevel == tailLevel)
+    if (brakeLevel == 0 || brakeLevel == tailLevel) {
         modes->DisableModes();
-    else
+    } else {
         modes->EnableModes();
+        // The stored mode, not what the buttons showed under the over-ride (SetValues leaves them alone then).
+        modes->ShowMode(static_cast<int>(config->GetBrakeFlashingMode()));
+    }
 }
 
 void VestorBrakePanel::OnRunningLightSlider(wxCommandEvent&)

@@ -38,7 +38,7 @@ VestorHornPanel::VestorHornPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     wxBoxSizer* panelSizer = CreatePanelWithHeader(
         parent, id, wxT("id"),
         {ID_HEADERPANEL, ID_STATICTEXT5, _("Auxiliary Horn"), wxT("ID_STATICTEXT5"), 0, ID_STATICBITMAP16,
-         wxT("ID_STATICBITMAP16"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("infobutton"), wxT("infobutton_hover")},
+         wxT("ID_STATICBITMAP16"), ID_CUSTOMBUTTON, ID_INFOBUTTON, wxT("infobutton"), wxT("infobutton_hover"), 16},
         [](wxPanel* band, wxBoxSizer* row) {
             row->AddStretchSpacer(2);
             row->Add(CreateHeaderCaption(band, ID_STATICTEXT20, _("2-pin, 20 Peak Amp Horn Circuit (Green)"),

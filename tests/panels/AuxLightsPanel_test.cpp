@@ -201,5 +201,17 @@ TEST_P(ThreeWireTest, ThreeWireModelsOfferTheModeAndExplainIt)
 
 INSTANTIATE_TEST_SUITE_P(Products, ThreeWireTest, ::testing::Values(3u, 6u, 9u, 10u));
 
+TEST_F(PanelTest, ValueLabelsShowTheirLargestValueWithItsUnit)
+{
+    ConnectWithAssignment(2);
+    VandorFrameProbe probe(frame);
+    for (int level = 0; level < 4; ++level)
+        ExpectWholeValueAtTheEnd(probe.GetAuxLightsPanel()->GetLevel(static_cast<AuxLightsPanel::Level>(level)),
+                                 "100 %");
+    ExpectWholeValueAtTheEnd(probe.GetBrakePanel()->GetBrakeRow(), "100 %");
+    ExpectWholeValueAtTheEnd(probe.GetBrakePanel()->GetTailRow(), "100 %");
+    ExpectWholeValueAtTheEnd(probe.GetAccessoryPanel()->GetTimeoutRow(), "30 s");
+}
+
 } // namespace
 } // namespace paneltest

@@ -170,6 +170,47 @@ TEST_F(PanelTest, RolesWithoutChannelsAndAnUnconnectedWindowWriteNothing)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Every window below a panel, the panel included.
+void CollectWindows(wxWindow* window, std::vector<wxWindow*>& all)
+{
+    all.push_back(window);
+    for (wxWindow* child : window->GetChildren())
+        CollectWindows(child, all);
+}
+
+class DisconnectedPanelsTest : public PanelTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DisconnectedPanelsTest, PanelsTakeNoChangeWhileNotConnectedAndAreBuiltAnewOnReconnection)
+{
+    UseProduct(GetParam());
+    Connect();
+    const std::vector<PanelBase*> connected = ListedPanels(frame);
+    ASSERT_FALSE(connected.empty());
+    for (PanelBase* panel : connected)
+        EXPECT_TRUE(panel->IsEnabled());
+
+    vucansim::Simulator::instance().unplug();
+    Tick();
+    ASSERT_FALSE(frame->IsConnected());
+    for (PanelBase* panel : ListedPanels(frame)) {
+        std::vector<wxWindow*> all;
+        CollectWindows(panel, all);
+        for (wxWindow* window : all)
+            EXPECT_FALSE(window->IsEnabled()) << window->GetName();
+        EXPECT_FALSE(panel->GetFuseButton()->IsEnabled());
+    }
+
+    vucansim::Simulator::instance().plugIn();
+    Tick();
+    ASSERT_TRUE(frame->IsConnected());
+    for (PanelBase* panel : ListedPanels(frame)) {
+        EXPECT_TRUE(panel->IsEnabled());
+        EXPECT_TRUE(panel->GetFuseButton()->IsEnabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, DisconnectedPanelsTest, ::testing::Values(0u, 4u));
+
 TEST_F(PanelTest, AChannelsRatingAfterAFuseChoiceSurvivesAReconnect)
 {
     ConnectWithAssignment(2);

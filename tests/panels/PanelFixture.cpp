@@ -9,6 +9,8 @@
 #include <wx/app.h>
 #include <wx/image.h>
 
+#include "tests/panels/KeyboardToggle.h"
+
 using qorcode::cmd::kSetFilters;
 
 namespace paneltest {
@@ -141,6 +143,34 @@ int PanelTest::SelectedMode(BrakeModes& modes)
             selected = mode;
         }
     return selected;
+}
+
+void PanelTest::SetBrakeLevelsApart()
+{
+    Reconfigure([](DevConfig::DeviceConfiguration& c) {
+        c.SetBrightness(0, BRIGHTNESS_TAIL, 20);
+        c.SetBrightness(0, BRIGHTNESS_BRAKE, 80);
+    });
+}
+
+void PanelTest::ExpectSpaceToggles(wxBitmapToggleButton* toggle,
+                                   const std::function<bool(DevConfig::DeviceConfiguration&)>& stored)
+{
+    ASSERT_NE(toggle, nullptr);
+    frame->Show();
+    const bool before = toggle->GetValue();
+    KeyboardToggle keys;
+    EXPECT_TRUE(keys.SpaceShowsNewState(toggle));
+    ApplyPosted();
+    EXPECT_NE(toggle->GetValue(), before);
+    EXPECT_EQ(stored(Config()), toggle->GetValue());
+}
+
+void PanelTest::ExpectWholeValueAtTheEnd(LevelRow& row, const wxString& text)
+{
+    Slide(row.slider, row.slider->GetMax());
+    EXPECT_EQ(row.value->GetLabel(), text);
+    EXPECT_GE(row.value->GetSize().x, row.value->GetTextExtent(text).x) << text << " is cut";
 }
 
 bool PanelTest::ShowsImage(wxStaticBitmap* bitmap, const char* name)

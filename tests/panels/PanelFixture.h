@@ -55,6 +55,14 @@ protected:
     static bool ModesOffered(BrakeModes& modes);
     /// The one selected mode, -1 for none; fails the test when two are selected.
     static int SelectedMode(BrakeModes& modes);
+    /// Stores brake levels apart (20 and 80 %), so that the brake modes are offered, and builds the panels again.
+    void SetBrakeLevelsApart();
+    /// Shows the window, presses Space on toggle with real keys and checks that the switch changed, shows its new
+    /// state and that stored (read from the configuration) holds it.
+    void ExpectSpaceToggles(wxBitmapToggleButton* toggle,
+                            const std::function<bool(DevConfig::DeviceConfiguration&)>& stored);
+    /// Moves a row's slider to its end and checks that the value label shows text whole (its unit included).
+    static void ExpectWholeValueAtTheEnd(LevelRow& row, const wxString& text);
     /// Whether a static bitmap shows the built-in image called name.
     static bool ShowsImage(wxStaticBitmap* bitmap, const char* name);
 

@@ -228,6 +228,27 @@ TEST_F(ResellerBrakeTest, OverrideOffGreysTheModesWhenTheStoredLevelsAreEqual)
     EXPECT_TRUE(panel->GetModes().Button(0)->IsEnabled());
 }
 
+class ResellerBrakeStoredModeTest : public ResellerBrakeTest, public ::testing::WithParamInterface<BrakeFlashingMode> { };
+
+TEST_P(ResellerBrakeStoredModeTest, OverrideOffAfterSetValuesShowsTheStoredModeAndWritesOnlyTheOverride)
+{
+    Show(30, 70, GetParam());
+    StoreOverride(2, true); // the panel is built with the over-ride on
+    panel = Find<VestorBrakePanel>();
+    posts_ = 0;
+    Toggle(panel->GetOverrideToggle(), false);
+    ApplyPosted();
+    EXPECT_TRUE(ModesOffered());
+    EXPECT_EQ(SelectedMode(), static_cast<int>(GetParam()));
+    EXPECT_EQ(Config().GetBrakeFlashingMode(), GetParam());
+    EXPECT_FALSE(Config().GetCircuitOverride(2));
+    EXPECT_EQ(Posts(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ResellerBrakeStoredModeTest,
+                         ::testing::Values(BRAKE_FLASH_NONE, BRAKE_FLASH_ON_BRAKING, BRAKE_FLASH_CALIFORNIA,
+                                           BRAKE_FLASH_EMERGENCY_STOP, BRAKE_FLASH_CALIFORNIA_EMERGENCY_STOP));
+
 TEST_F(ResellerBrakeTest, SetValuesWithTheOverrideGreysButShowsTheGivenPercents)
 {
     Show(20, 80, BRAKE_FLASH_NONE);

@@ -373,5 +373,15 @@ TEST_F(LightSetTest, TheWheelOverASliderScrollsTheListAndLeavesTheSlider)
     EXPECT_EQ(Posts(), 0);
 }
 
+TEST_F(ResellerTest, ValueLabelsShowTheirLargestValueWithItsUnit)
+{
+    ConnectReseller(4);
+    for (int set = 0; set < 2; ++set)
+        for (int level = 0; level < LightSet::LEVELS; ++level)
+            ExpectWholeValueAtTheEnd(Lights(set).GetLevel(static_cast<LightSet::Level>(level)), "100 %");
+    ExpectWholeValueAtTheEnd(Find<VestorBrakePanel>()->GetBrakeRow(), "100 %");
+    ExpectWholeValueAtTheEnd(Find<VestorBrakePanel>()->GetTailRow(), "100 %");
+}
+
 } // namespace
 } // namespace varianttest

@@ -245,5 +245,60 @@ TEST_F(ResellerTest, AReconnectShowsEverySettingAgain)
     EXPECT_FALSE(brake->GetOverrideToggle()->GetValue());
 }
 
+// Every text of a panel's header band, the circuit captions included, lies whole inside the band.
+void ExpectWholeInsideTheBand(PanelBase* panel)
+{
+    wxWindow* band = panel->FindWindow("ID_HEADERPANEL");
+    ASSERT_NE(band, nullptr);
+    const wxRect inside(band->GetClientSize());
+    for (wxWindow* child : band->GetChildren()) {
+        auto* text = dynamic_cast<wxStaticText*>(child);
+        if (!text || !text->IsShown())
+            continue;
+        const wxRect rect = text->GetRect();
+        EXPECT_TRUE(inside.Contains(rect)) << text->GetLabel() << ": " << rect.y << "+" << rect.height << " in "
+                                           << inside.height;
+    }
+}
+
+TEST_P(ResellerProductTest, HeaderTextsStayWholeWhileABannerShowsAndAfterScrolling)
+{
+    UseProduct(GetParam());
+    Device([](vucansim::ControllerState& s) { s.adcMv[0] = 10500; }); // low battery: a banner
+    Connect();
+    frame->Show();
+    Ticks(2);
+    ASSERT_FALSE(VandorFrameProbe(frame).IsBannerHidden());
+    wxTheApp->Yield(true);
+    for (PanelBase* panel : {static_cast<PanelBase*>(Find<VestorAuxLights1Panel>()),
+                             static_cast<PanelBase*>(Find<VestorAuxLights2Panel>())}) {
+        SCOPED_TRACE(panel->GetClassInfo()->GetClassName());
+        ExpectWholeInsideTheBand(panel);
+    }
+    VandorFrameProbe(frame).GetPanelList()->Scroll(0, 30);
+    wxTheApp->Yield(true);
+    for (PanelBase* panel : {static_cast<PanelBase*>(Find<VestorAuxLights1Panel>()),
+                             static_cast<PanelBase*>(Find<VestorAuxLights2Panel>())}) {
+        SCOPED_TRACE("scrolled");
+        ExpectWholeInsideTheBand(panel);
+    }
+}
+
+TEST_F(ResellerTest, PanelTitlesAreSixteenPointBoldAndWhole)
+{
+    ConnectReseller(4);
+    const std::pair<PanelBase*, const char*> titles[] = {
+        {Find<VestorAuxLights1Panel>(), "ID_STATICTEXT2"}, {Find<VestorAuxLights2Panel>(), "ID_STATICTEXT2"},
+        {Find<VestorHornPanel>(), "ID_STATICTEXT5"}, {Find<VestorBrakePanel>(), "ID_STATICTEXT3"}};
+    for (const auto& [panel, name] : titles) {
+        auto* title = dynamic_cast<wxStaticText*>(panel->FindWindow("ID_HEADERPANEL")->FindWindow(name));
+        ASSERT_NE(title, nullptr) << name;
+        SCOPED_TRACE(title->GetLabel());
+        EXPECT_EQ(title->GetFont().GetPointSize(), 16);
+        EXPECT_EQ(title->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+        EXPECT_GE(title->GetSize().x, title->GetTextExtent(title->GetLabel()).x);
+    }
+}
+
 } // namespace
 } // namespace varianttest

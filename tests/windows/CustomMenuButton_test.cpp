@@ -9,6 +9,8 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include "tests/panels/XInput.h"
+
 namespace {
 
 const wxColour kIdle(164, 164, 164);
@@ -141,6 +143,44 @@ TEST_F(CustomMenuButtonTest, TheTwoLooksFillTheAreaAndCentreTheLabel)
         EXPECT_NEAR(left, columns.first, 2);
         EXPECT_NEAR(left + labelWidth, columns.second, 3);
     }
+}
+
+TEST_F(CustomMenuButtonTest, ADisabledButtonShowsAFaintLabel)
+{
+    button->Disable();
+    wxImage image = button->Draw(false);
+    EXPECT_EQ(kIdle, Pixel(image, 0, 0));
+    EXPECT_EQ(LabelColumns(image).first, -1) << "no white label";
+    int faint = 0;
+    for (int x = 0; x < 150; ++x)
+        for (int y = 0; y < 30; ++y)
+            faint += Pixel(image, x, y) != kIdle ? 1 : 0;
+    EXPECT_GT(faint, 20) << "the label is still drawn";
+
+    button->Enable();
+    image = button->Draw(false);
+    EXPECT_GE(LabelColumns(image).first, 0) << "white label again";
+}
+
+TEST(CustomMenuButtonPainting, AButtonOfAHiddenWindowPaintsNothingOnTheScreen)
+{
+    paneltest::XInput x;
+    ASSERT_TRUE(x.Ok());
+    // The screen's top-left corner, where a drawing without a window of its own would land.
+    const wxRect corner(0, 0, 150, 30);
+    const wxImage before = x.Pixels(corner);
+    auto* hidden = new wxFrame(nullptr, wxID_ANY, "hidden", wxPoint(300, 300), wxSize(400, 200));
+    auto* button = new wxCustomMenuButton(hidden, wxID_ANY, "Fuse: 2 Amps");
+    button->RedrawNormal();
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    button->ProcessWindowEvent(enter);
+    for (int i = 0; i < 5; ++i)
+        wxYield();
+    const wxImage after = x.Pixels(corner);
+    delete hidden;
+    ASSERT_TRUE(before.IsOk() && after.IsOk());
+    EXPECT_TRUE(std::equal(before.GetData(), before.GetData() + 150 * 30 * 3, after.GetData()))
+        << "the button painted outside any shown window";
 }
 
 TEST_F(CustomMenuButtonTest, AWideLabelOverflowsOnBothSides)

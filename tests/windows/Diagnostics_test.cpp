@@ -17,6 +17,8 @@
 #include <wx/icon.h>
 #include <wx/stattext.h>
 #include <wx/translation.h>
+
+#include "tests/panels/KeyPress.h"
 #include <wx/utils.h>
 
 using namespace windowtest;
@@ -167,6 +169,22 @@ TEST_F(DiagnosticsTest, CloseBoxOnlyHides)
 
     dialog->Show();
     EXPECT_TRUE(dialog->IsShown());
+}
+
+// Escape does what the close box does, with a real key press.
+TEST_F(DiagnosticsTest, EscapeOnlyHidesAsTheCloseBoxDoes)
+{
+    setTypicalReadings();
+    dialog->Show();
+    dialog->RefreshMeasurements();
+    paneltest::XInput x;
+    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(paneltest::FocusOnScreen(x, *dialog));
+    x.Key(XK_Escape);
+    EXPECT_TRUE(paneltest::PumpUntil([&] { return !dialog->IsShown(); }));
+    EXPECT_FALSE(wxPendingDelete.Member(dialog)) << "closing must not destroy the dialog";
+    EXPECT_EQ(12600u, dialog->GetBatteryVoltage());
+    EXPECT_EQ("12.60", dialog->Text(kBatteryValue));
 }
 
 TEST_F(DiagnosticsTest, HiddenRefreshReadsOnlyVoltagesAndFuseStates)
