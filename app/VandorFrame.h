@@ -228,6 +228,8 @@ private:
     void CompleteConnection();
     void ActOnFaultCode(uint32_t code);
     int AskForRecovery();
+    bool BootloaderAnswers();
+    void OfferRecovery();
     void ExitAfterError(const zelutil::Exception& e);
     void ActOnFirmwareVerdict(const zelutil::Exception& verdict);
     void AcceptUpdate();

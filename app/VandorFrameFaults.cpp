@@ -84,6 +84,18 @@ int VandorFrame::AskForRecovery()
                         _("Device recovery"), wxYES_NO | wxICON_ERROR, this);
 }
 
+void VandorFrame::OfferRecovery()
+{
+    StopTimer();
+    DropConnection();
+    if (AskForRecovery() == wxYES) {
+        restoreAfterUpdate = false;
+        HandOverToUpdater();
+    } else {
+        ExitApplication();
+    }
+}
+
 void VandorFrame::ActOnFirmwareVerdict(const zelutil::Exception& verdict)
 {
     const wxString message = wxString::FromUTF8(verdict.what());

@@ -45,6 +45,10 @@ bool VandorFrame::ReadIdentity()
         if (connectFailureCount == 0)
             wxLogError("Unable to read serial number: %s", MessageOf(e));
         ++connectFailureCount;
+        if (BootloaderAnswers()) {
+            OfferRecovery();
+            return false;
+        }
         DropConnection();
         if (connectFailureCount == 10) {
             StopTimer();
@@ -78,6 +82,26 @@ bool VandorFrame::ReadIdentity()
     return true;
 }
 
+// An update that stopped mid-image leaves the controller in its bootloader, which ignores the serial-number
+// request but answers its own frames; an application never answers those.
+bool VandorFrame::BootloaderAnswers()
+{
+    const int readTimeout = hidPort.getReadTimeout();
+    hidPort.setTimeouts(250, 250);
+    bool answered = false;
+    try {
+        const unsigned state = deviceInterface.getBootloaderState();
+        wxLogMessage("Bootloader state: %u", state);
+        answered = true;
+    } catch (const zelutil::Exception&) {
+        // no answer in time: not a bootloader
+    }
+    hidPort.setTimeouts(readTimeout, readTimeout);
+    if (answered)
+        deviceVersions = qorcode::DeviceVersions(); // none could be read
+    return answered;
+}
+
 bool VandorFrame::ReadProductId()
 {
     try {
@@ -85,14 +109,7 @@ bool VandorFrame::ReadProductId()
         return true;
     } catch (const zelutil::Exception& e) {
         wxLogError("%s", MessageOf(e));
-        StopTimer();
-        DropConnection();
-        if (AskForRecovery() == wxYES) {
-            restoreAfterUpdate = false;
-            HandOverToUpdater();
-        } else {
-            ExitApplication();
-        }
+        OfferRecovery();
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "link/CHIDPort.h"
 
+#include "link/CXModem.h"
 #include "platform/HIDReportSize.h"
 #include "util/IOException.h"
 #include "util/MIONotifier.h"
@@ -87,6 +88,13 @@ void CHIDPort::Open()
 
     device = opened;
     outputReportLength = inputReportLength = platform::hidMaxInputReportSize(device, path.c_str());
+    try {
+        // Whoever opens the controller next: nothing it sends may end an image transfer that was cut short.
+        qorcode::CXModem::cancelAbandonedTransfer(this);
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
 void CHIDPort::Close()

@@ -1,11 +1,13 @@
 // XMODEM sender and the CRC-16 it uses.
 #include "link/CXModem.h"
 
+#include "util/IOException.h"
 #include "util/MIONotifier.h"
 #include "util/SystemUtils.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <wx/log.h>
 
@@ -37,7 +39,39 @@ const std::array<uint16_t, 256>& crcTable()
     return table;
 }
 
+// The program talks to one controller, through the main window or an update job, one after the other: a transfer
+// one of them abandons is the next one's to cancel.
+std::atomic<bool> abandoned{false};
+
 } // namespace
+
+bool CXModem::transferAbandoned()
+{
+    return abandoned;
+}
+
+void CXModem::cancelAbandonedTransfer(zelutil::MPort* port)
+{
+    if (!abandoned)
+        return;
+    const uint8_t cancel[] = {kCAN, kCAN, kCAN};
+    if (port->Write(cancel, sizeof cancel) != static_cast<int>(sizeof cancel))
+        throw zelutil::IOException("Write error", -1);
+    abandoned = false;
+}
+
+void CXModem::forgetAbandonedTransfer()
+{
+    abandoned = false;
+}
+
+void CXModem::abort(zelutil::MPort* port)
+{
+    for (int i = 0; i < 3; ++i)
+        sendByte(port, kCAN);
+    abandoned = false;
+    flushInput(port);
+}
 
 CXModem::CXModem() : position(0), notifier(nullptr), stopOnGarbage(false) {}
 
@@ -83,6 +117,8 @@ void CXModem::flushInput(zelutil::MPort* port)
 int32_t CXModem::send(zelutil::MPort* port, const uint8_t* data, int32_t length, bool flushAfter)
 {
     position = 0;
+    // Until the receiver acknowledges the end or a cancel went out, it may be left waiting for blocks.
+    abandoned = true;
 
     bool crcMode = false;
     bool started = false;
@@ -92,15 +128,14 @@ int32_t CXModem::send(zelutil::MPort* port, const uint8_t* data, int32_t length,
             crcMode = c != kNAK;
             started = true;
         } else if (c == kCAN && receiveByte(port) == kCAN) {
+            abandoned = false;
             sendByte(port, kACK);
             flushInput(port);
             return Cancelled;
         }
     }
     if (!started) {
-        for (int i = 0; i < 3; ++i)
-            sendByte(port, kCAN);
-        flushInput(port);
+        abort(port);
         return NoStart;
     }
 
@@ -153,6 +188,7 @@ int32_t CXModem::send(zelutil::MPort* port, const uint8_t* data, int32_t length,
             } else if (reply == kCAN) {
                 wxLogMessage("Xfer received CAN");
                 if (receiveByte(port) == kCAN) {
+                    abandoned = false;
                     sendByte(port, kACK);
                     flushInput(port);
                     return Cancelled;
@@ -164,9 +200,7 @@ int32_t CXModem::send(zelutil::MPort* port, const uint8_t* data, int32_t length,
             }
         }
         if (!acknowledged) {
-            for (int i = 0; i < 3; ++i)
-                sendByte(port, kCAN);
-            flushInput(port);
+            abort(port);
             return BlockFailed;
         }
         position += kBlockData;
@@ -178,6 +212,8 @@ int32_t CXModem::send(zelutil::MPort* port, const uint8_t* data, int32_t length,
         sendByte(port, kEOT);
         last = receiveByte(port);
     }
+    if (last == kACK)
+        abandoned = false;
     if (flushAfter)
         flushInput(port);
     return last == kACK ? position : EndFailed;

@@ -58,12 +58,25 @@ public:
     /// Reads and discards bytes until a read gives none, for 10 s at the most.
     void flushInput(zelutil::MPort* port);
 
+    /// True while a transfer of this process may have left the controller's receiver waiting for blocks: it ended
+    /// neither with an acknowledged end of transmission nor with a cancel (say, the plug was pulled). Any later
+    /// byte 0x04, such as the length of a short link frame, would then end it as if the image were complete.
+    static bool transferAbandoned();
+    /// Cancels such a receiver the way send aborts (CAN three times) through a port just opened to the
+    /// controller, before anything else reaches it; nothing when no transfer was abandoned. Port failures pass
+    /// through and leave the transfer abandoned.
+    static void cancelAbandonedTransfer(zelutil::MPort* port);
+    /// Forgets an abandoned transfer without cancelling it (a different controller is on the other end).
+    static void forgetAbandonedTransfer();
+
     /// CRC-16/XMODEM of the bytes (0 for a length of 0 or less).
     static uint16_t crc16(const uint8_t* data, int32_t length);
     /// Continues a CRC-16/XMODEM over further bytes (the start value for a length of 0 or less).
     static uint16_t crc16Update(const uint8_t* data, int32_t length, uint16_t crc);
 
 private:
+    void abort(zelutil::MPort* port);
+
     int32_t position;
     zelutil::MIONotifier* notifier;
 

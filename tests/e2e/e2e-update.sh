@@ -6,33 +6,13 @@
 # folder "update"); the environment variable VUCAN_E2E_UPDATE_SERVER names the update server program.
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
-updateserver=${VUCAN_E2E_UPDATE_SERVER:?the update server program}
+source "$(dirname "$0")/update-server.sh"
 artifacts=$artifacts/update
 mkdir -p "$artifacts"
-server=""
-stop_server() {
-  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then kill -9 "$server" 2>/dev/null || true; fi
-}
-trap 'stop_server; cleanup' EXIT
-
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
 rm -f "$artifacts"/*.png
 
 # 64 KiB of image: long enough at one report a millisecond to see the bar move.
-"$updateserver" 65536 "$home/server-ready" "$home/requests" &
-server=$!
-wait_for 100 test -s "$home/server-ready" || fail "the update server did not start"
-url=$(sed -n 1p "$home/server-ready")
-ca=$(sed -n 2p "$home/server-ready")
+start_update_server 65536
 
 # Firmware 0.34 gets an update offered; the image installs 0.36 with its factory configuration, and the
 # configuration read before the update (low beam 70 % by day, 40 % by night) must be written back to it.
@@ -92,8 +72,7 @@ wait_for 50 grep -q "^filter 9 [^ ]* [^ ]* [^ ]* 10310 " "$home/state" ||
 echo "the controller holds the user's low beam levels again"
 
 expect_clean_exit
-kill "$server" && wait "$server" || true
-server=""
+end_update_server
 
 [ "$(tr '\n' ' ' <"$home/requests")" = "CHECK FIRMWARE_UPDATE CONTINUE IMAGE_SENT " ] ||
   fail "the server saw: $(tr '\n' ' ' <"$home/requests")"

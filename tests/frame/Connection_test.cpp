@@ -3,6 +3,7 @@
 #include "tests/frame/VandorFrameProbe.h"
 
 #include "link/CommandCodes.h"
+#include "tests/sim/controller/Bootloader.h"
 #include "tests/sim/controller/CommandInjection.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/CaseName.h"
@@ -15,6 +16,7 @@
 namespace frametest {
 namespace {
 
+using vucansim::BootState;
 using vucansim::CommandInjection;
 using vucansim::Controller;
 using vucansim::ControllerState;
@@ -156,7 +158,8 @@ TEST_P(EndlessStreamConnectionTest, EndsInTheCommunicationBox)
 
     Ticks(10);
 
-    EXPECT_LE(clock().nowMillis() - start, 10 * 502);
+    // Each tick: the serial-number read's 500 ms, then the 250 ms in which a bootloader would have answered.
+    EXPECT_LE(clock().nowMillis() - start, 10 * (500 + 250 + 2));
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_EQ(VandorFrameProbe(frame).GetConnectFailureCount(), 10u);
     ASSERT_EQ(Boxes().size(), 1u);
@@ -341,6 +344,71 @@ TEST_F(ConnectionTest, UnreadableProductIdOffersRecovery)
     Tick();
     EXPECT_GE(app().exitRequests, 1);
     EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
+}
+
+const char* const kRecoveryWithoutVersions = "There is an internal problem with your vuCAN.\n\nWould you like to "
+                                             "attempt recovery now?\n\nVersions detected: 0 - 0.0 - 0.0 - 0.0";
+
+struct BootloaderCase {
+    std::string name;
+    bool applicationValid; // what an update that stopped mid-image leaves: none, or the old one
+};
+
+void PrintTo(const BootloaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BootloaderConnectionTest : public ConnectionTest, public ::testing::WithParamInterface<BootloaderCase> {};
+
+// The bootloader ignores the serial-number request but answers its own state: recovery is offered at once.
+TEST_P(BootloaderConnectionTest, OffersRecoveryAndHandsOverToTheUpdater)
+{
+    Device([](ControllerState& s) { s.boot.applicationValid = GetParam().applicationValid; });
+    vucansim::Bootloader::enter(Simulator::instance(), BootState::Mode::Bootloader);
+    Answer({wxID_YES});
+
+    Tick();
+
+    EXPECT_TRUE(WasLogged("Error: Unable to read serial number: Timeout while receiving data"));
+    EXPECT_EQ(Controller::instance().requests('T', 0x09), 1u);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Device recovery");
+    EXPECT_EQ(Boxes()[0].message, kRecoveryWithoutVersions);
+    EXPECT_EQ(Boxes()[0].style & (wxYES_NO | wxICON_ERROR), wxYES_NO | wxICON_ERROR);
+    EXPECT_FALSE(Boxes()[0].timerRunning);
+    EXPECT_EQ(Simulator::instance().openHandles(), 0) << "the update client opens the controller itself";
+    EXPECT_NE(VandorFrameProbe(frame).GetUpdater()->GetDialog(), nullptr);
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
+    EXPECT_FALSE(frame->IsEnabled());
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_FALSE(VandorFrameProbe(frame).IsRestorePending());
+    EXPECT_EQ(app().exitRequests, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BootloaderConnectionTest,
+                         ::testing::Values(BootloaderCase{"Empty", false}, BootloaderCase{"WithApplication", true}),
+                         testsupport::CaseName());
+
+TEST_F(ConnectionTest, ControllerBackInItsBootloaderShowsNoOldVersionsAndNoEndsTheProgram)
+{
+    Connect();
+    Simulator::instance().unplug();
+    Tick();
+    ASSERT_FALSE(frame->IsConnected());
+    vucansim::Bootloader::enter(Simulator::instance(), BootState::Mode::Bootloader);
+    Simulator::instance().plugIn();
+    ClearRecords();
+    Answer({wxID_NO});
+
+    Tick();
+
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Device recovery");
+    EXPECT_EQ(Boxes()[0].message, kRecoveryWithoutVersions) << "the versions of the last connection are not shown";
+    EXPECT_GE(app().exitRequests, 1);
+    EXPECT_FALSE(VandorFrameProbe(frame).IsTimerRunning());
+    EXPECT_EQ(VandorFrameProbe(frame).GetUpdater()->GetDialog(), nullptr);
 }
 
 TEST_F(ConnectionTest, SerialTextKeepsTheFirstAndLastThreeDigits)

@@ -1,5 +1,6 @@
 // The main-window fixture shared by the window suites: fresh simulator, window and splash per test.
 #include "tests/frame/FrameFixture.h"
+#include "link/CXModem.h"
 #include "tests/sim/controller/Controller.h"
 
 namespace frametest {
@@ -7,6 +8,7 @@ namespace frametest {
 void FrameTest::SetUp()
 {
     SimulatorTest::SetUp();
+    qorcode::CXModem::forgetAbandonedTransfer(); // an earlier test's, not this controller's
     boxAnswerer().boxes.clear();
     boxAnswerer().answers.clear();
     previousLog_ = wxLog::SetActiveTarget(&log_);

@@ -1,4 +1,5 @@
 #include "link/CHIDPort.h"
+#include "link/CXModem.h"
 #include "tests/link/LinkTestSupport.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/HidReports.h"
@@ -311,6 +312,33 @@ TEST_F(HIDPortTest, OpenDropsBytesOfTheEarlierConnection)
     sim().injectInputReport(padded({0x01, 4, 1, 1, 1, 2, 3, 4}, 64));
     ASSERT_EQ(port.Read(buffer, 4), 4);
     EXPECT_EQ(Bytes(buffer, buffer + 4), (Bytes{1, 2, 3, 4}));
+}
+
+TEST_F(HIDPortTest, OpenCancelsAnImageTransferCutShortBeforeAnythingElse)
+{
+    ignoreHostBytes();
+    openController();
+    // The plug is pulled during the transfer: the controller's receiver may still wait for blocks.
+    sim().failWrite({2, -1, L"gone"});
+    port.setTimeouts(0, 0);
+    sim().queueBytes({'C', 0x06});
+    const Bytes image(300, 0x42);
+    EXPECT_THROW(qorcode::CXModem().send(&port, image.data(), 300, false), zelutil::IOException);
+    port.Close();
+    sim().clearRecords();
+
+    sim().failWrite({1, -1, L"gone again"});
+    EXPECT_THROW(port.Open(), zelutil::IOException);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(qorcode::CXModem::transferAbandoned()) << "the cancel did not go out";
+
+    port.Open();
+    port.Close();
+    port.Open();
+    const std::vector<vucansim::HostReport> reports = sim().hostReports();
+    ASSERT_EQ(reports.size(), 2u) << "the failed cancel, then the one that went out, once";
+    EXPECT_EQ(reports[1].bytes, testsupport::framedReport(64, 3, 1, 1, {0x18, 0x18, 0x18}));
+    EXPECT_FALSE(qorcode::CXModem::transferAbandoned());
 }
 
 struct UnframeableCase {

@@ -2,6 +2,7 @@
 // Helpers shared by the link tests: a log target that keeps raw texts, a scripted byte port for port kinds that do
 // not exist here, and a fixture around the simulated controller.
 #include "link/CHIDPort.h"
+#include "link/CXModem.h"
 #include "link/LinkProtocol.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/CapturingLog.h"
@@ -75,6 +76,12 @@ private:
 /// The simulator test with helpers for tests of the port and the frames.
 class LinkSimulatorTest : public testsupport::SimulatorTest {
 protected:
+    void SetUp() override
+    {
+        testsupport::SimulatorTest::SetUp();
+        qorcode::CXModem::forgetAbandonedTransfer(); // an earlier test's, not this device's
+    }
+
     /// Swallows the host's bytes, for tests of the port that send no link frames.
     void ignoreHostBytes()
     {

@@ -7,6 +7,7 @@
 #include "util/SystemUtils.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace linktest {
@@ -291,6 +292,84 @@ TEST(XModemSenderTest, NotifierSeesEveryByteWrittenAndRead)
     EXPECT_EQ(counter.txed, 2 * 133 + 1);
     EXPECT_EQ(counter.rxed, 1 + 2 + 1 + 2);
     EXPECT_TRUE(port.input.empty());
+}
+
+struct EndingCase {
+    const char* name;
+    std::function<void(ScriptedPort&)> receiver; // its answers after its start request
+    size_t failingWrite;                         // the write at which the device goes away (0: never)
+    bool receiverLeftWaiting;
+};
+
+// Whether the controller's receiver may still wait for blocks after a transfer, for the next connection to cancel.
+TEST(XModemSenderTest, RemembersATransferThatMayHaveLeftTheReceiverWaiting)
+{
+    const auto refuseEveryBlock = [](ScriptedPort& port) {
+        for (int i = 1; i <= 25; ++i)
+            port.replyAfterWrite[i] = {kNakByte};
+    };
+    const EndingCase cases[] = {
+        {"end acknowledged", [](ScriptedPort& p) { p.replyAfterWrite = {{1, {kAckByte}}, {2, {kAckByte}}}; }, 0, false},
+        {"receiver cancelled", [](ScriptedPort& p) { p.replyAfterWrite[1] = {kCanByte, kCanByte}; }, 0, false},
+        {"no start request: the sender cancels", [](ScriptedPort& p) { p.input.clear(); }, 0, false},
+        {"every block refused: the sender cancels", refuseEveryBlock, 0, false},
+        {"short write", [](ScriptedPort& p) { p.writeResult = 64; }, 0, true},
+        {"end never acknowledged", [](ScriptedPort& p) { p.replyAfterWrite[1] = {kAckByte}; }, 0, true},
+        {"unexpected reply ends the transfer", [](ScriptedPort& p) { p.replyAfterWrite[1] = {C}; }, 0, true},
+        {"device gone mid-transfer", [](ScriptedPort& p) { p.replyAfterWrite[1] = {kAckByte}; }, 2, true},
+        {"the sender's own cancel cannot go out", refuseEveryBlock, 26, true},
+    };
+    const Bytes image(10, 0x42);
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each ending is checked both after a clean start and after an abandoned transfer.
+        for (bool before : {false, true}) {
+            if (before) {
+                ScriptedPort abandoning("scripted");
+                abandoning.input.push_back(C);
+                abandoning.writeResult = 1;
+                CXModem().send(&abandoning, image.data(), 10, false);
+                ASSERT_TRUE(CXModem::transferAbandoned());
+            } else {
+                CXModem::forgetAbandonedTransfer();
+            }
+            FailingPort port(c.failingWrite);
+            port.input.push_back(C);
+            c.receiver(port);
+            CXModem xmodem;
+            xmodem.stopOnGarbage = true; // as the firmware upload sends
+            testsupport::CapturingLog log;
+            try {
+                xmodem.send(&port, image.data(), 10, false);
+                EXPECT_EQ(c.failingWrite, 0u) << "no failure";
+            } catch (const zelutil::IOException&) {
+                EXPECT_NE(c.failingWrite, 0u) << "failed";
+            }
+            EXPECT_EQ(CXModem::transferAbandoned(), c.receiverLeftWaiting);
+        }
+    }
+    CXModem::forgetAbandonedTransfer();
+}
+
+TEST(XModemSenderTest, AnAbandonedTransferIsCancelledOnceBeforeAnythingElse)
+{
+    const Bytes image(10, 0x42);
+    ScriptedPort abandoning("scripted");
+    abandoning.input.push_back(C);
+    abandoning.replyAfterWrite[1] = {kAckByte};
+    CXModem().send(&abandoning, image.data(), 10, false); // EOT never acknowledged
+
+    FailingPort gone(1);
+    EXPECT_THROW(CXModem::cancelAbandonedTransfer(&gone), zelutil::IOException);
+    EXPECT_TRUE(CXModem::transferAbandoned()) << "nothing went out";
+
+    ScriptedPort next("scripted");
+    CXModem::cancelAbandonedTransfer(&next);
+    EXPECT_EQ(next.writes, (std::vector<Bytes>{{kCanByte, kCanByte, kCanByte}}));
+    EXPECT_EQ(next.reads, 0);
+    EXPECT_FALSE(CXModem::transferAbandoned());
+    CXModem::cancelAbandonedTransfer(&next);
+    EXPECT_EQ(next.writes.size(), 1u) << "once";
 }
 
 TEST(XModemSenderTest, Crc16)

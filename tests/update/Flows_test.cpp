@@ -181,6 +181,29 @@ TEST_F(FlowTest, ControllerUnpluggedDuringTheImage)
     EXPECT_EQ("Xfer sent: 256, expected: 1000", messages[1]);
 }
 
+// The plug pulled mid-image leaves the bootloader's receiver waiting for the next block; the update's next try
+// cancels it first, so the whole image goes again from its first block.
+TEST_F(FlowTest, RetryAfterAnImageCutShortSendsTheWholeImage)
+{
+    controller().update([](vucansim::ControllerState& s) {
+        s.boot.fault = BootState::Fault::Unplug;
+        s.boot.faultAfterBlocks = 3;
+    });
+    vucansim::Bootloader::enter(sim(), BootState::Mode::Bootloader);
+    const std::string image = pattern(1000);
+    server.script({ScriptedReply::file("image.bin", image)});
+    EXPECT_EQ("Failed to update firmware", messageOf([&] { runUpdate(); }));
+    port.Close();
+
+    controller().update([](vucansim::ControllerState& s) { s.boot.fault = BootState::Fault::None; });
+    sim().plugIn();
+    server.script({ScriptedReply::file("image.bin", image), ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    runUpdate();
+
+    EXPECT_EQ(1u, boot().imagesTaken);
+    EXPECT_EQ(padded(image), boot().image);
+}
+
 TEST_F(FlowTest, CheckEndsWithTheServersPage)
 {
     qorcode::pbResponse offer = replyOf(qorcode::pbResponse::OK);

@@ -1,6 +1,7 @@
 #pragma once
 // A job of the update exchange against the loopback HTTPS server and the simulated controller.
 #include "link/CHIDPort.h"
+#include "link/CXModem.h"
 #include "link/vuCANSecureInterface.h"
 #include "tests/support/CapturingLog.h"
 #include "tests/support/Failures.h"
@@ -73,6 +74,7 @@ protected:
     void SetUp() override
     {
         testsupport::SimulatorTest::SetUp();
+        qorcode::CXModem::forgetAbandonedTransfer(); // an earlier test's, not this controller's
         CRPCFuture::s_sessionCookie.clear();
         job = std::make_unique<ExchangeJob>();
         job->m_progressTarget = &progress;

@@ -246,5 +246,51 @@ TEST_F(UpdaterExchangeTest, InterruptedImageFailsTheUpdate)
     EXPECT_TRUE(CRPCFuture::s_sessionCookie.empty());
 }
 
+// Unplugged about 40 % into a 64 KiB image and plugged back: the bootloader's receiver, powered by the battery,
+// still waits for the next block. The 0x04 in the main window's serial-number request (53 04 04 53) must not reach
+// it as the end of the transfer.
+TEST_F(UpdaterExchangeTest, ImageCutShortIsNeverCompletedByTheNextConnection)
+{
+    const unsigned cutAfterBlocks = 205; // of 512
+    Device([&](vucansim::ControllerState& s) {
+        s.boot.fault = BootState::Fault::Unplug;
+        s.boot.faultAfterBlocks = cutAfterBlocks;
+        s.boot.versionsAfterImage = std::array<uint8_t, 10>{0, 36, 0, 3, 0, 28, 0, 0, 20, 0};
+    });
+    server->script({
+        ScriptedReply::message(OfferReply(), "session=1"),
+        ScriptedReply::message(WithCommand(0x53, std::string("\x06", 1), "Installing")),
+        ScriptedReply::file("image.bin", Image(64 * 1024)),
+    });
+    OfferAndCheck();
+    ClickPageButton(2000);
+    WaitForJobs();
+    ASSERT_EQ(PageText(), "Failed to update firmware");
+
+    vucansim::Simulator& sim = vucansim::Simulator::instance();
+    Device([](vucansim::ControllerState& s) { s.boot.fault = BootState::Fault::None; }); // pulled once
+    sim.plugIn();
+    ClickDialogButton(wxID_OK);
+    sim.clearRecords();
+    ClearRecords();
+    Answer({wxID_NO});
+    Tick();
+
+    const vucansim::ControllerState state = vucansim::Controller::instance().state();
+    EXPECT_EQ(state.boot.imagesTaken, 0u);
+    EXPECT_EQ(state.boot.mode, BootState::Mode::Bootloader);
+    EXPECT_EQ(state.versions[1], 34) << "the cut image was installed";
+    const std::vector<vucansim::HostReport> reports = sim.hostReports();
+    ASSERT_FALSE(reports.empty());
+    // Framed report: id, count, sequence, total, then the data: the cancel comes before anything else.
+    const std::vector<uint8_t>& first = reports[0].bytes;
+    ASSERT_GE(first.size(), 7u);
+    EXPECT_EQ(first[1], 3);
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 4, first.begin() + 7), (std::vector<uint8_t>{0x18, 0x18, 0x18}));
+    // The controller is still in its bootloader: the main window offers to finish the update.
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Device recovery");
+}
+
 } // namespace
 } // namespace updatertest
