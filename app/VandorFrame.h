@@ -229,7 +229,9 @@ private:
     void ActOnFaultCode(uint32_t code);
     int AskForRecovery();
     bool BootloaderAnswers();
-    void OfferRecovery();
+    /// What a recovery does with a write-back of the user's settings still pending from an accepted update.
+    enum class PendingWriteBack { Drop, Keep };
+    void OfferRecovery(PendingWriteBack pending);
     void ExitAfterError(const zelutil::Exception& e);
     void ActOnFirmwareVerdict(const zelutil::Exception& verdict);
     void AcceptUpdate();

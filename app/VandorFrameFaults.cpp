@@ -84,12 +84,13 @@ int VandorFrame::AskForRecovery()
                         _("Device recovery"), wxYES_NO | wxICON_ERROR, this);
 }
 
-void VandorFrame::OfferRecovery()
+void VandorFrame::OfferRecovery(PendingWriteBack pending)
 {
     StopTimer();
     DropConnection();
     if (AskForRecovery() == wxYES) {
-        restoreAfterUpdate = false;
+        if (pending == PendingWriteBack::Drop)
+            restoreAfterUpdate = false;
         HandOverToUpdater();
     } else {
         ExitApplication();

@@ -46,7 +46,9 @@ bool VandorFrame::ReadIdentity()
             wxLogError("Unable to read serial number: %s", MessageOf(e));
         ++connectFailureCount;
         if (BootloaderAnswers()) {
-            OfferRecovery();
+            // Often an accepted update whose image was cut short: finishing it must still bring the user's
+            // settings back.
+            OfferRecovery(PendingWriteBack::Keep);
             return false;
         }
         DropConnection();
@@ -109,7 +111,7 @@ bool VandorFrame::ReadProductId()
         return true;
     } catch (const zelutil::Exception& e) {
         wxLogError("%s", MessageOf(e));
-        OfferRecovery();
+        OfferRecovery(PendingWriteBack::Drop);
         return false;
     }
 }

@@ -292,5 +292,54 @@ TEST_F(UpdaterExchangeTest, ImageCutShortIsNeverCompletedByTheNextConnection)
     EXPECT_EQ(Boxes()[0].caption, "Device recovery");
 }
 
+// The rider accepted an update whose image was cut short; the recovery that finishes it still writes the settings
+// saved before the update back onto the new firmware.
+TEST_F(UpdaterExchangeTest, UpdateFinishedByRecoveryWritesTheUsersSettingsBack)
+{
+    Device([](vucansim::ControllerState& s) {
+        s.filters[9].d = 70 | 40 << 8; // the user's low beam levels
+        s.boot.fault = BootState::Fault::Unplug;
+        s.boot.faultAfterBlocks = 3;
+        s.boot.versionsAfterImage = std::array<uint8_t, 10>{0, 36, 0, 3, 0, 28, 0, 0, 20, 0};
+    });
+    const auto usersFilters = vucansim::Controller::instance().state().filters;
+    const std::string image = Image(8 * 128);
+    server->script({
+        ScriptedReply::message(OfferReply(), "session=1"),
+        ScriptedReply::message(WithCommand(0x53, std::string("\x06", 1), "Installing")),
+        ScriptedReply::file("image.bin", image),
+        // The recovery: the check found the old application and started it; the server starts the bootloader.
+        ScriptedReply::message(OfferReply(), "session=2"),
+        ScriptedReply::message(WithCommand(0x53, std::string("\x06", 1), "Installing")),
+        ScriptedReply::file("image.bin", image),
+        ScriptedReply::message(Done()),
+    });
+    OfferAndCheck();
+    ClickPageButton(2000);
+    WaitForJobs();
+    ASSERT_EQ(PageText(), "Failed to update firmware");
+    Device([](vucansim::ControllerState& s) { s.boot.fault = BootState::Fault::None; });
+    vucansim::Simulator::instance().plugIn();
+    ClickDialogButton(wxID_OK);
+    ClearRecords();
+    Answer({wxID_YES});
+    Tick();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Device recovery");
+    EXPECT_TRUE(VandorFrameProbe(frame).IsRestorePending());
+    WaitForJobs();
+    ClickPageButton(2000);
+    WaitForJobs();
+    ASSERT_EQ(PageText(), "Firmware upgrade completed.") << PageText();
+    ASSERT_EQ(vucansim::Controller::instance().state().boot.imagesTaken, 1u);
+    ASSERT_NE(vucansim::Controller::instance().state().filters, usersFilters);
+
+    ClickDialogButton(wxID_OK);
+    ClearRecords();
+    Connect();
+    EXPECT_TRUE(WasLogged("Restoring previous configuration."));
+    EXPECT_EQ(vucansim::Controller::instance().state().filters, usersFilters);
+}
+
 } // namespace
 } // namespace updatertest
