@@ -21,16 +21,11 @@ LevelRow::LevelRow(wxWindow* parent, const LevelRowSetup& setup) : setup(setup)
                              wxDefaultPosition, wxSize(setup.valueWidth, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE,
                              setup.valueName);
     // The fixed width holds every value with its unit ("100 %" is wider than the rest).
-    if (WidestValue() > setup.valueWidth)
-        value->SetInitialSize(wxSize(WidestValue(), -1));
-}
-
-int LevelRow::WidestValue() const
-{
-    int widest = 0;
     for (int position = 0; position <= setup.maximum; ++position)
-        widest = std::max(widest, value->GetTextExtent(wxString::Format(setup.valueFormat, position * setup.factor)).x);
-    return widest;
+        widestValue = std::max(widestValue,
+                               value->GetTextExtent(wxString::Format(setup.valueFormat, position * setup.factor)).x);
+    if (widestValue > setup.valueWidth)
+        value->SetInitialSize(wxSize(widestValue, -1));
 }
 
 int LevelRow::SliderValue() const

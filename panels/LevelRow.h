@@ -48,7 +48,7 @@ public:
     /// and icon follow the new value and true is returned.
     bool Moved(int stored);
     /// Width of the label's widest value, unit included.
-    int WidestValue() const;
+    int WidestValue() const { return widestValue; }
 
     wxStaticBitmap* icon; ///< on/off icon
     wxSlider* slider;     ///< the level's slider
@@ -56,4 +56,5 @@ public:
 
 private:
     LevelRowSetup setup;
+    int widestValue = 0;
 };
