@@ -4,10 +4,14 @@
 
 #include "panels/Advanced.h"
 
-#include "tests/panels/KeyPress.h"
+#include "tests/support/KeyPress.h"
 
 namespace paneltest {
 namespace {
+
+using testsupport::FocusOnScreen;
+using testsupport::PumpUntil;
+using testsupport::XInput;
 
 TEST_F(PanelTest, EscapeClosesExtraSettingsAsItsCloseBoxDoes)
 {

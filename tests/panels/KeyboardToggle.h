@@ -5,9 +5,13 @@
 #include <wx/scrolwin.h>
 #include <wx/tglbtn.h>
 
-#include "tests/panels/KeyPress.h"
+#include "tests/support/KeyPress.h"
 
 namespace paneltest {
+
+using testsupport::FocusOnScreen;
+using testsupport::PumpUntil;
+using testsupport::XInput;
 
 /// Focuses a switch, presses Space on it and checks that the screen then shows the picture of the state the
 /// switch holds (its pressed picture when on, its normal one when off).

@@ -1,7 +1,7 @@
 // The guard of the toggle handlers against a held left button, with real button presses on the display.
 #include "tests/frame/VandorFrameProbe.h"
 #include "tests/panels/PanelFixture.h"
-#include "tests/panels/XInput.h"
+#include "tests/support/XInput.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -32,7 +32,7 @@ protected:
             wxTheApp->Yield(true);
         return done();
     }
-    XInput x;
+    testsupport::XInput x;
 };
 
 TEST_F(MouseGuardTest, AToggleEventWhileTheButtonIsHeldWritesNothing)

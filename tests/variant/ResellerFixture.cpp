@@ -1,7 +1,7 @@
 // The reseller fixture: connection as a reseller product and the panels found in the main window.
 #include "tests/variant/ResellerFixture.h"
 
-#include "tests/panels/XInput.h"
+#include "tests/support/XInput.h"
 
 namespace varianttest {
 
@@ -37,7 +37,7 @@ int ResellerTest::EnabledCount(wxWindow* panel, std::initializer_list<const char
 
 void ResellerTest::HoldLeftButton(bool down)
 {
-    static paneltest::XInput input;
+    static testsupport::XInput input;
     ASSERT_TRUE(input.Ok());
     input.LeftButton(down);
 }

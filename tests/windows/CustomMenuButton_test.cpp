@@ -9,7 +9,7 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
-#include "tests/panels/XInput.h"
+#include "tests/support/XInput.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ TEST_F(CustomMenuButtonTest, ADisabledButtonShowsAFaintLabel)
 
 TEST(CustomMenuButtonPainting, AButtonOfAHiddenWindowPaintsNothingOnTheScreen)
 {
-    paneltest::XInput x;
+    testsupport::XInput x;
     ASSERT_TRUE(x.Ok());
     // The screen's top-left corner, where a drawing without a window of its own would land.
     const wxRect corner(0, 0, 150, 30);

@@ -18,7 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/translation.h>
 
-#include "tests/panels/KeyPress.h"
+#include "tests/support/KeyPress.h"
 #include <wx/utils.h>
 
 using namespace windowtest;
@@ -177,11 +177,11 @@ TEST_F(DiagnosticsTest, EscapeOnlyHidesAsTheCloseBoxDoes)
     setTypicalReadings();
     dialog->Show();
     dialog->RefreshMeasurements();
-    paneltest::XInput x;
+    testsupport::XInput x;
     ASSERT_TRUE(x.Ok());
-    ASSERT_TRUE(paneltest::FocusOnScreen(x, *dialog));
+    ASSERT_TRUE(testsupport::FocusOnScreen(x, *dialog));
     x.Key(XK_Escape);
-    EXPECT_TRUE(paneltest::PumpUntil([&] { return !dialog->IsShown(); }));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !dialog->IsShown(); }));
     EXPECT_FALSE(wxPendingDelete.Member(dialog)) << "closing must not destroy the dialog";
     EXPECT_EQ(12600u, dialog->GetBatteryVoltage());
     EXPECT_EQ("12.60", dialog->Text(kBatteryValue));

@@ -6,9 +6,9 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "tests/panels/XInput.h"
+#include "tests/support/XInput.h"
 
-namespace paneltest {
+namespace testsupport {
 
 /// Runs the toolkit until done holds, for at most twenty seconds of a busy machine.
 inline bool PumpUntil(const std::function<bool()>& done)
@@ -36,4 +36,4 @@ inline bool FocusOnScreen(XInput& x, wxTopLevelWindow& window)
            PumpUntil([&] { return window.IsActive(); });
 }
 
-} // namespace paneltest
+} // namespace testsupport

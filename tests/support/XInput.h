@@ -10,7 +10,7 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
-namespace paneltest {
+namespace testsupport {
 
 /// A connection of its own to the display the toolkit uses; every call waits until the server has it.
 class XInput {
@@ -91,4 +91,4 @@ private:
     Display* display;
 };
 
-} // namespace paneltest
+} // namespace testsupport
