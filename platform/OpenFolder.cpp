@@ -44,8 +44,9 @@ pid_t spawn(const std::vector<std::string>& args)
 bool ended(pid_t pid, int& status)
 {
     pid_t got;
-    while ((got = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
-    }
+    do {
+        got = waitpid(pid, &status, WNOHANG);
+    } while (got < 0 && errno == EINTR);
     if (got < 0)
         status = 0; // collected elsewhere: nothing is known against it
     return got != 0;
@@ -94,8 +95,8 @@ OpenFolder::Outcome OpenFolder::OpenAndWait(const wxString& folder, const std::f
             // Collected when it ends, so that no zombie stays behind if the program goes on.
             std::thread([pid] {
                 int rest = 0;
-                while (waitpid(pid, &rest, 0) < 0 && errno == EINTR) {
-                }
+                while (waitpid(pid, &rest, 0) < 0 && errno == EINTR)
+                    continue;
             }).detach();
             return Outcome::StillRunning;
         }

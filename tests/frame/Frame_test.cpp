@@ -358,7 +358,7 @@ const std::string kSendLogsStart = "There is an internal problem with your vuCAN
 
 struct FaultExitCase {
     const char* name;
-    int launcher; // exit status of the launcher; -1: no launcher on the PATH
+    int launcher;   // exit status of the launcher; -1: no launcher on the PATH
     bool connected; // the fault comes from a connected controller, else from one being connected
 };
 
@@ -402,7 +402,8 @@ TEST_P(FaultExitLogFolderTest, FolderThatCannotBeOpenedIsToldBeforeTheExit)
 
 INSTANTIATE_TEST_SUITE_P(
     Launchers, FaultExitLogFolderTest,
-    ::testing::Values(FaultExitCase{"fails_while_connecting", 1, false}, FaultExitCase{"fails_while_connected", 3, true},
+    ::testing::Values(FaultExitCase{"fails_while_connecting", 1, false},
+                      FaultExitCase{"fails_while_connected", 3, true},
                       FaultExitCase{"missing_while_connecting", -1, false},
                       FaultExitCase{"missing_while_connected", -1, true}),
     testsupport::CaseName());
