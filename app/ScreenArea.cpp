@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/window.h>
 
 namespace {
 
 // What a window manager adds above and below a dialog (caption bar, border).
 constexpr int kDecoration = 60;
+// A scrolled part shrunk to the screen still shows a few lines of its content.
+constexpr int kLeastScrolledHeight = 50;
 
 } // namespace
 
@@ -20,6 +23,15 @@ wxRect WorkArea(const wxWindow& window)
 int HeightOverScreen(const wxWindow& dialog, int contentHeight)
 {
     return contentHeight + kDecoration - WorkArea(dialog).GetHeight();
+}
+
+std::optional<wxSize> ShrunkToScreen(const wxWindow& dialog, const wxSize& whole, int contentHeight)
+{
+    const int over = HeightOverScreen(dialog, contentHeight);
+    if (over <= 0)
+        return std::nullopt;
+    return wxSize(whole.GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &dialog),
+                  std::max(whole.GetHeight() - over, kLeastScrolledHeight));
 }
 
 void KeepOnScreen(wxWindow& window)

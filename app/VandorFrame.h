@@ -123,8 +123,16 @@ public:
     void ShowStatusBanner();
     /// Hides the status banner if it is shown.
     void HideStatusBanner();
+    /// What follows the log upload's instructions.
+    enum class AfterLogUpload {
+        GoOn, ///< the program goes on: a folder that cannot be opened is told from the event loop
+        Exit  ///< the program exits next: the launcher is waited for, so that its failure is told before
+    };
+    /// Longest wait for the log folder's launcher before an exit; a launcher may run as long as the file manager
+    /// it started.
+    static constexpr int64_t kLogFolderWaitMillis = 5000;
     /// Tells the user how to send the logs, then opens the log folder.
-    void ShowLogUploadInstructions();
+    void ShowLogUploadInstructions(AfterLogUpload then = AfterLogUpload::GoOn);
 
     /// One tick of the connection state machine.
     void OnConnectionTimer(wxTimerEvent& event);

@@ -65,10 +65,8 @@ void VandorFrame::ActOnFaultCode(uint32_t code)
                                  "problem persists, please send your logs to vuCAN support. Would you like to send "
                                  "your logs now? \n\nVersions detected: %d - %d.%d - %d.%d - %d.%d")),
             _("Error"), wxYES_NO | wxICON_ERROR, this);
-        if (answer == wxYES) {
-            wxCommandEvent event(wxEVT_MENU, ID_MENU_UPLOADLOGS);
-            OnUploadLogs(event);
-        }
+        if (answer == wxYES)
+            ShowLogUploadInstructions(AfterLogUpload::Exit); // the "Upload logs" action, told in full before the exit
         DropConnection();
         ExitApplication();
         return;

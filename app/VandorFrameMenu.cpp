@@ -9,6 +9,7 @@
 #include "panels/OutputMapping.h"
 #include "panels/WheelForwarding.h"
 #include "platform/OpenFolder.h"
+#include "util/MClock.h"
 
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -144,7 +145,24 @@ void VandorFrame::DropConnection(unsigned how, const zelutil::Exception* readErr
         RestartTimer();
 }
 
-void VandorFrame::ShowLogUploadInstructions()
+namespace {
+
+// How often the log folder's launcher is looked at while the exit waits for it.
+constexpr unsigned kLauncherLookMicros = 20000;
+
+// Without a file manager the user still needs to know where the files are.
+void ReportUnopenedLogFolder(const wxString& folder)
+{
+    wxLogError("Failed to open log folder: %s", folder);
+    wxMessageBox(wxString::Format(_("The log folder could not be opened.\n\nYou will find the log files in this "
+                                    "folder:\n%s"),
+                                  folder),
+                 _("Error"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+}
+
+} // namespace
+
+void VandorFrame::ShowLogUploadInstructions(AfterLogUpload then)
 {
     wxMessageBox(wxString(wxT("Upload logs:\n\nUpon closing this dialog, the vuCAN configuration Tool log folder "
                               "will be opened automatically.\n\nPlease add all the log files to an archive (zip) "
@@ -158,14 +176,22 @@ void VandorFrame::ShowLogUploadInstructions()
         wxMessageBox(wxT("Failed to open log folder!"), _("Error"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
         return;
     }
-    // Without a file manager the user still needs to know where the files are.
-    platform::OpenFolder().OpenOrReport(folder, [folder] {
-        wxLogError("Failed to open log folder: %s", folder);
-        wxMessageBox(wxString::Format(_("The log folder could not be opened.\n\nYou will find the log files in "
-                                        "this folder:\n%s"),
-                                      folder),
-                     _("Error"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
-    });
+    const platform::OpenFolder opener;
+    if (then == AfterLogUpload::GoOn) {
+        opener.OpenOrReport(folder, [folder] { ReportUnopenedLogFolder(folder); });
+        return;
+    }
+    // No event loop is left to hear of the launcher's end after the exit.
+    zelutil::MClock& clock = zelutil::getClock();
+    const int64_t until = clock.nowMillis() + kLogFolderWaitMillis;
+    const auto pause = [&clock, until] {
+        if (clock.nowMillis() >= until)
+            return false;
+        clock.sleepMicroseconds(kLauncherLookMicros);
+        return true;
+    };
+    if (opener.OpenAndWait(folder, pause) == platform::OpenFolder::Outcome::Failed)
+        ReportUnopenedLogFolder(folder);
 }
 
 void VandorFrame::OnUploadLogs(wxCommandEvent&)

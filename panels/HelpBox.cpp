@@ -3,10 +3,8 @@
 
 #include "app/ScreenArea.h"
 
-#include <algorithm>
 #include <wx/artprov.h>
 #include <wx/scrolwin.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -56,10 +54,8 @@ void HelpBox::Build()
     SetSizer(top);
 
     // Too tall for the screen: the text gets what is left of it, and a scroll bar.
-    const int over = HeightOverScreen(*this, top->GetMinSize().GetHeight());
-    if (over > 0)
-        text->SetMinSize(wxSize(whole.GetWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
-                                std::max(whole.GetHeight() - over, 50)));
+    if (const auto shrunk = ShrunkToScreen(*this, whole, top->GetMinSize().GetHeight()))
+        text->SetMinSize(*shrunk);
     top->SetSizeHints(this);
     text->FitInside();
     Centre(wxBOTH);

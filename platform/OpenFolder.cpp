@@ -1,3 +1,4 @@
+// Shows a folder in the desktop's file manager through a launcher.
 #include "platform/OpenFolder.h"
 
 #include <cerrno>
@@ -39,14 +40,16 @@ pid_t spawn(const std::vector<std::string>& args)
     return rc == 0 ? pid : -1;
 }
 
-int waitFor(pid_t pid)
+// The launcher's end, if it has ended: true with its wait status then.
+bool ended(pid_t pid, int& status)
 {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_t got;
+    do {
+        got = waitpid(pid, &status, WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        status = 0; // collected elsewhere: nothing is known against it
+    return got != 0;
 }
 
 // Hands a launcher's failure to the event loop once the launcher has ended; deletes itself then.
@@ -81,22 +84,24 @@ std::vector<std::string> OpenFolder::Arguments(const wxString& folder) const
     return {program_, std::string(path.fn_str())};
 }
 
-bool OpenFolder::Open(const wxString& folder) const
+OpenFolder::Outcome OpenFolder::OpenAndWait(const wxString& folder, const std::function<bool()>& pause) const
 {
     const pid_t pid = spawn(Arguments(folder));
     if (pid < 0)
-        return false;
-    // The launcher exits as soon as the file manager is up; collect it so that no zombie stays behind.
-    std::thread([pid] { waitFor(pid); }).detach();
-    return true;
-}
-
-int OpenFolder::Run(const wxString& folder) const
-{
-    const pid_t pid = spawn(Arguments(folder));
-    if (pid < 0)
-        return -1;
-    return waitFor(pid);
+        return Outcome::Failed;
+    int status = 0;
+    while (!ended(pid, status)) {
+        if (!pause()) {
+            // Collected when it ends, so that no zombie stays behind if the program goes on.
+            std::thread([pid] {
+                int rest = 0;
+                while (waitpid(pid, &rest, 0) < 0 && errno == EINTR)
+                    continue;
+            }).detach();
+            return Outcome::StillRunning;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::Shown : Outcome::Failed;
 }
 
 void OpenFolder::OpenOrReport(const wxString& folder, std::function<void()> failed) const

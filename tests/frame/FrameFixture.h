@@ -33,6 +33,7 @@ TestApp& app();
 /// One message box that was shown.
 struct Box : testsupport::CaughtBox {
     bool timerRunning = false; ///< whether the main window's connection timer ran while the box was up
+    int exitsBefore = 0;       ///< exit requests made before the box was shown
 };
 
 /// Answers every modal dialog at once and records message boxes. Yes/No boxes take the next scripted answer

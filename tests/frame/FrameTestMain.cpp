@@ -29,6 +29,7 @@ void BoxAnswerer::note(Box& box, wxMessageDialogBase&)
 {
     VandorFrame* frame = app().GetMainFrame();
     box.timerRunning = frame && VandorFrameProbe(frame).IsTimerRunning();
+    box.exitsBefore = app().exitRequests;
 }
 
 } // namespace frametest

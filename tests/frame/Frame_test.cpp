@@ -2,7 +2,9 @@
 // application's last-chance exception handling.
 #include "tests/frame/FrameFixture.h"
 #include "tests/frame/VandorFrameProbe.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/VirtualClock.h"
 
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
@@ -14,8 +16,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <signal.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <wx/button.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -330,6 +334,111 @@ TEST_F(LogFolderTest, FolderShownBringsNoBox)
     EXPECT_EQ(Boxes()[0].caption, "Contact support");
     EXPECT_EQ(Boxes()[1].caption, "Contact support");
     EXPECT_EQ(Boxes()[2].message.rfind("The log folder could not be opened.", 0), 0u) << "only the second round's";
+}
+
+// A clock on which nothing passes, whatever is slept on it: a wait bounded by it ends only with what it waits for.
+class StillClock : public testsupport::VirtualClock {
+public:
+    void sleepMicroseconds(unsigned int) override { std::this_thread::yield(); }
+};
+
+// Puts a clock in force for a scope and the fixture's back after.
+class ClockInForce {
+public:
+    ClockInForce(zelutil::MClock& clock, zelutil::MClock& after) : after(after) { zelutil::setClock(&clock); }
+    ~ClockInForce() { zelutil::setClock(&after); }
+    ClockInForce(const ClockInForce&) = delete;
+    ClockInForce& operator=(const ClockInForce&) = delete;
+
+private:
+    zelutil::MClock& after;
+};
+
+const std::string kSendLogsStart = "There is an internal problem with your vuCAN.\n\nPlease disconnect the vuCAN";
+
+struct FaultExitCase {
+    const char* name;
+    int launcher;   // exit status of the launcher; -1: no launcher on the PATH
+    bool connected; // the fault comes from a connected controller, else from one being connected
+};
+
+void PrintTo(const FaultExitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FaultExitLogFolderTest : public LogFolderTest, public ::testing::WithParamInterface<FaultExitCase> {};
+
+// The fault that asks for the logs exits right after the log upload: a folder that cannot be opened is told before
+// the exit, since no event loop is left to tell it after. Nothing passes on the clock meanwhile, so only the
+// launcher's end decides when its failure is known.
+TEST_P(FaultExitLogFolderTest, FolderThatCannotBeOpenedIsToldBeforeTheExit)
+{
+    const FaultExitCase& c = GetParam();
+    if (c.launcher >= 0) {
+        ASSERT_NO_FATAL_FAILURE(Launcher(c.launcher));
+    }
+    if (c.connected)
+        Connect();
+    ClearRecords();
+    Device([](ControllerState& s) { s.faultCode = 9; });
+    Answer({wxID_YES});
+    {
+        StillClock still;
+        const ClockInForce inForce(still, clock());
+        Tick();
+    }
+
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[0].message.rfind(kSendLogsStart, 0), 0u);
+    EXPECT_EQ(Boxes()[1].caption, "Contact support");
+    EXPECT_EQ(Boxes()[2].message, "The log folder could not be opened.\n\nYou will find the log files in this "
+                                  "folder:\n" + folder.utf8_string());
+    EXPECT_EQ(Boxes()[2].caption, "Error");
+    EXPECT_EQ(Boxes()[2].exitsBefore, 0) << "told before the exit";
+    EXPECT_GE(app().exitRequests, 1);
+    EXPECT_TRUE(WasLogged("Error: Failed to open log folder: " + folder.utf8_string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launchers, FaultExitLogFolderTest,
+    ::testing::Values(FaultExitCase{"fails_while_connecting", 1, false},
+                      FaultExitCase{"fails_while_connected", 3, true},
+                      FaultExitCase{"missing_while_connecting", -1, false},
+                      FaultExitCase{"missing_while_connected", -1, true}),
+    testsupport::CaseName());
+
+// A launcher that keeps running holds the exit for the bound and no longer; it is left running, and nothing is
+// said against it.
+TEST_F(LogFolderTest, LauncherThatHangsHoldsTheFaultExitNoLongerThanTheBound)
+{
+    const std::string script = (root + "/bin/xdg-open").utf8_string();
+    std::ofstream(script) << "#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > \"$HOME/launcher.new\"\n"
+                             "mv \"$HOME/launcher.new\" \"$HOME/launcher\"\nexec sleep 60\n";
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    Connect();
+    ClearRecords();
+    Device([](ControllerState& s) { s.faultCode = 9; });
+    Answer({wxID_YES});
+    const int64_t before = clock().nowMillis();
+    Tick();
+    const int64_t waited = clock().nowMillis() - before;
+
+    EXPECT_GE(app().exitRequests, 1);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].caption, "Contact support");
+    EXPECT_GE(waited, VandorFrame::kLogFolderWaitMillis);
+    EXPECT_LT(waited, VandorFrame::kLogFolderWaitMillis + 1000);
+
+    // The launcher writes its id once it runs (the bound here is a safety net only).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!wxFileExists(root + "/launcher") && std::chrono::steady_clock::now() < giveUp)
+        wxMilliSleep(5);
+    pid_t pid = 0;
+    std::ifstream((root + "/launcher").utf8_string()) >> pid;
+    ASSERT_GT(pid, 0) << "the launcher did not run";
+    EXPECT_EQ(kill(pid, 0), 0) << "the exit did not wait for the launcher's end";
+    kill(pid, SIGKILL);
 }
 
 TEST_F(FrameOperationsTest, RelayoutLimitsATallFrameToTheScreen)

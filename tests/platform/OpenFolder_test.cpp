@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <signal.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <wx/filename.h>
@@ -46,6 +48,15 @@ protected:
     std::string launcher_;
 };
 
+using Outcome = platform::OpenFolder::Outcome;
+
+// Waits as long as the launcher runs: no time limit decides these verdicts.
+bool untilItEnds()
+{
+    std::this_thread::yield();
+    return true;
+}
+
 TEST_F(OpenFolderTest, ArgumentsAreTheProgramAndTheAbsoluteFolder)
 {
     const std::string cwd = wxFileName::GetCwd().ToStdString();
@@ -74,8 +85,7 @@ TEST_F(OpenFolderTest, EmptyFolderStartsNothing)
 {
     const platform::OpenFolder opener(launcher_);
     EXPECT_TRUE(opener.Arguments(wxString()).empty());
-    EXPECT_FALSE(opener.Open(wxString()));
-    EXPECT_EQ(opener.Run(wxString()), -1);
+    EXPECT_EQ(opener.OpenAndWait(wxString(), untilItEnds), Outcome::Failed);
     EXPECT_FALSE(wxFileName::FileExists(wxString::FromUTF8(dir_ + "/args")));
 }
 
@@ -91,28 +101,63 @@ TEST_F(OpenFolderTest, LauncherGetsTheFolderAsOneArgumentUnchanged)
     const platform::OpenFolder opener(launcher_);
     for (const std::string& folder : folders) {
         SCOPED_TRACE(folder);
-        EXPECT_EQ(opener.Run(wxString::FromUTF8(folder)), 0);
+        EXPECT_EQ(opener.OpenAndWait(wxString::FromUTF8(folder), untilItEnds), Outcome::Shown);
         EXPECT_EQ(recordedArguments(), std::vector<std::string>{folder});
     }
 }
 
 TEST_F(OpenFolderTest, MissingLauncherIsReportedAsNotStarted)
 {
+    unsigned pauses = 0;
+    const auto counted = [&pauses] {
+        ++pauses;
+        return false;
+    };
     const platform::OpenFolder opener(dir_ + "/no-such-launcher");
-    EXPECT_EQ(opener.Run(wxString::FromUTF8(dir_)), -1);
-    EXPECT_FALSE(opener.Open(wxString::FromUTF8(dir_)));
+    EXPECT_EQ(opener.OpenAndWait(wxString::FromUTF8(dir_), counted), Outcome::Failed);
     const platform::OpenFolder unknown("vucan-no-such-program-in-path");
-    EXPECT_FALSE(unknown.Open(wxString::FromUTF8(dir_)));
+    EXPECT_EQ(unknown.OpenAndWait(wxString::FromUTF8(dir_), counted), Outcome::Failed);
+    EXPECT_EQ(pauses, 0u) << "a launcher that cannot start is known at once";
 }
 
-TEST_F(OpenFolderTest, OpenStartsWithoutWaiting)
+TEST_F(OpenFolderTest, LauncherEndDecidesTheOutcome)
 {
-    EXPECT_TRUE(platform::OpenFolder("true").Open(wxString::FromUTF8(dir_)));
+    struct Case {
+        const char* script;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"exit 0", Outcome::Shown},
+        {"exit 1", Outcome::Failed},
+        {"exit 4", Outcome::Failed},
+        {"kill -TERM $$", Outcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream(launcher_) << "#!/bin/sh\n" << c.script << "\n";
+        EXPECT_EQ(platform::OpenFolder(launcher_).OpenAndWait(wxString::FromUTF8(dir_), untilItEnds), c.outcome);
+    }
 }
 
-TEST_F(OpenFolderTest, LauncherExitStatusIsPassedOn)
+// A launcher that keeps running (a file manager in the foreground, say) is left running once the caller waits no
+// longer; the caller learns so and goes on.
+TEST_F(OpenFolderTest, WaitEndsWhenTheCallerStopsWaiting)
 {
-    EXPECT_EQ(platform::OpenFolder("false").Run(wxString::FromUTF8(dir_)), 1);
+    std::ofstream(launcher_) << "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid.new\"\n"
+                                "mv \"$(dirname \"$0\")/pid.new\" \"$(dirname \"$0\")/pid\"\nexec sleep 60\n";
+    const std::string pidFile = dir_ + "/pid";
+    // The caller waits until the launcher is surely running, then no longer.
+    const auto untilRunning = [&pidFile] {
+        std::this_thread::yield();
+        return !wxFileName::FileExists(wxString::FromUTF8(pidFile));
+    };
+    EXPECT_EQ(platform::OpenFolder(launcher_).OpenAndWait(wxString::FromUTF8(dir_), untilRunning),
+              Outcome::StillRunning);
+    pid_t pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(kill(pid, 0), 0) << "the launcher was left running";
+    kill(pid, SIGKILL);
 }
 
 } // namespace

@@ -3,12 +3,10 @@
 
 #include "app/ScreenArea.h"
 
-#include <algorithm>
 #include <wx/busyinfo.h>
 #include <wx/button.h>
 #include <wx/html/forcelnk.h>
 #include <wx/html/htmlwin.h>
-#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -92,11 +90,9 @@ void CHtmlDialog::SetPage(const wxString& text)
     m_htmlWindow->SetMinSize(wxSize(PageWidth, height));
 
     // A page taller than the screen allows is shown in part, with a scroll bar for the rest.
-    const int over = HeightOverScreen(*this, m_mainSizer->GetMinSize().GetHeight());
-    if (over > 0) {
+    if (const auto shrunk = ShrunkToScreen(*this, wxSize(PageWidth, height), m_mainSizer->GetMinSize().GetHeight())) {
         m_htmlWindow->SetWindowStyleFlag(m_htmlWindow->GetWindowStyleFlag() & ~wxHW_SCROLLBAR_NEVER);
-        m_htmlWindow->SetMinSize(wxSize(PageWidth + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this),
-                                        std::max(height - over, 50)));
+        m_htmlWindow->SetMinSize(*shrunk);
         m_htmlWindow->SetPage(text);
     }
     m_mainSizer->Layout();
