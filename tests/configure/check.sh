@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Configures the project afresh (no build) and checks what the configuration took in.
-# Arguments: the check (without_tests or without_fonts), the source folder, a scratch folder, then arguments that
+# Arguments: the check (without_tests, without_fonts or contact), the source folder, a scratch folder, then arguments that
 # every configure gets (generator, compilers).
 #   without_tests: BUILD_TESTING off, GoogleTest and Google Benchmark made unfindable: configure succeeds, nothing
 #                  of tests/ is configured, and neither the tests' packages nor their fonts are looked up.
 #   without_fonts: the font folders pointed at an empty folder: configure succeeds with a warning that names both
 #                  font packages, and only the tests that need the fonts are left out.
+#   contact:       VUCAN_UPDATE_CONTACT as configured is the program's support contact, whatever it holds.
 set -euo pipefail
 check=$1 source=$2 scratch=$3
 shift 3
@@ -55,6 +56,22 @@ without_fonts)
     grep -q -- "$left_out" <<<"$tests" && fail "tests matching $left_out were kept"
   done
   [ -e "$build/tests/fonts/fonts.conf" ] && fail "a font configuration was written without the fonts"
+  ;;
+contact)
+  # The old default, configured on purpose, stays; then an address that needs escaping in C and in a page.
+  for contact in 'support@vucan.com' 'QOR "Support" <help\desk@example.com> & co'; do
+    if ! cmake -S "$source" -B "$build" "$@" -DBUILD_TESTING=OFF -DVUCAN_UPDATE_CONTACT="$contact" \
+         >"$scratch/out.txt" 2>&1; then
+      cat "$scratch/out.txt" >&2
+      fail "does not configure with the contact $contact"
+      exit 1
+    fi
+    cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+    printf '#include "SupportContact.h"\n#include <string_view>\nstatic_assert(std::string_view(kSupportContact) == R"~(%s)~");\n' \
+      "$contact" >"$scratch/contact.cpp"
+    "$cxx" -std=c++17 -fsyntax-only -I "$build/settings" "$scratch/contact.cpp" ||
+      fail "the built-in contact is not $contact"
+  done
   ;;
 *)
   echo "unknown check: $check" >&2
