@@ -59,7 +59,7 @@ without_fonts)
   ;;
 contact)
   # The old default, configured on purpose, stays; then an address that needs escaping in C and in a page.
-  for contact in 'support@vucan.com' 'QOR "Support" <help\desk@example.com> & co'; do
+  for contact in 'support@vucan.com' 'QOR "Support" <help\desk@example.com>; & co'; do
     if ! cmake -S "$source" -B "$build" "$@" -DBUILD_TESTING=OFF -DVUCAN_UPDATE_CONTACT="$contact" \
          >"$scratch/out.txt" 2>&1; then
       cat "$scratch/out.txt" >&2
