@@ -29,11 +29,12 @@ public:
     /// does not grow with the file (an empty sink keeps them in the result). Throws std::runtime_error for the
     /// failures that leave nothing to read and when the stream cannot be read.
     DecodedLog decode(std::istream& file, const DecodedLog::RecordSink& sink) const;
-    /// Decodes a whole log file held in memory; the records are kept in the result.
+    /// Decodes a whole log file held in memory, as a fuzzer hands it over; the records are kept in the result.
     DecodedLog decode(const std::vector<unsigned char>& file) const;
 
-    /// Decodes the body of a log file whose header gave this 56-byte file key and 8-byte IV; offsets in the
-    /// result count from the start of the file, whose header took headerLength bytes.
+    /// Decodes the body of a log file whose header gave this 56-byte file key and 8-byte IV (a fuzzer's body
+    /// behind a header it need not unseal); offsets in the result count from the start of the file, whose header
+    /// took headerLength bytes.
     static DecodedLog decodeBody(const unsigned char* fileKey, const unsigned char* iv, const unsigned char* body,
                                  size_t bodyLength, size_t headerLength);
 
