@@ -11,7 +11,7 @@ constexpr const char* kCopyright = "Copyright \u00A9 2019 QOR Ventora. All right
 constexpr const char* kWebAddress = "www.qorventora.com/vucan";
 /// The reseller's web address for its products.
 constexpr const char* kResellerWebAddress = "www.vestor-moto.com/torvik";
-/// Where users send their log files.
-constexpr const char* kSupportEmail = "support@qorventora.com";
+// Where users send their log files is the build setting kSupportContact (SupportContact.h), which the update
+// server's failure texts name too.
 
 } // namespace appsettings

@@ -11,6 +11,8 @@
 #include "platform/OpenFolder.h"
 #include "util/MClock.h"
 
+#include "SupportContact.h"
+
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -167,7 +169,7 @@ void VandorFrame::ShowLogUploadInstructions(AfterLogUpload then)
     wxMessageBox(wxString(wxT("Upload logs:\n\nUpon closing this dialog, the vuCAN configuration Tool log folder "
                               "will be opened automatically.\n\nPlease add all the log files to an archive (zip) "
                               "and send an e-mail to ")) +
-                     wxString::FromUTF8(appsettings::kSupportEmail) + wxT(" with the archive attached."),
+                     wxString::FromUTF8(kSupportContact) + wxT(" with the archive attached."),
                  _("Contact support"), wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
 
     const wxString folder = wxStandardPaths::Get().GetUserDataDir();

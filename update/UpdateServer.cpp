@@ -1,6 +1,8 @@
 // The update server's configured address, extra trusted CA and contact address.
 #include "update/UpdateServer.h"
 
+#include "SupportContact.h"
+
 #include <cstdlib>
 
 namespace update {
@@ -29,7 +31,21 @@ wxString ExtraCAFile()
 
 wxString ContactAddress()
 {
-    return wxString::FromUTF8(VUCAN_UPDATE_CONTACT);
+    // The failure texts are pages: a contact such as "Support <support@example.com>" must show whole.
+    wxString page;
+    for (const wxUniChar c : wxString::FromUTF8(kSupportContact)) {
+        if (c == '<')
+            page += wxT("&lt;");
+        else if (c == '>')
+            page += wxT("&gt;");
+        else if (c == '&')
+            page += wxT("&amp;");
+        else if (c == '"')
+            page += wxT("&quot;");
+        else
+            page += c;
+    }
+    return page;
 }
 
 } // namespace update

@@ -28,6 +28,8 @@
 #include <wx/sizer.h>
 #include <wx/stdpaths.h>
 
+#include "SupportContact.h"
+
 namespace frametest {
 namespace {
 
@@ -220,7 +222,7 @@ TEST_F(FrameOperationsTest, LogUploadWithoutALogFolderSaysSo)
                                        "folder will be opened automatically.",
                                        0),
               0u);
-    EXPECT_NE(Boxes()[0].message.find("support@qorventora.com with the archive attached."), std::string::npos);
+    EXPECT_NE(Boxes()[0].message.find(std::string(kSupportContact) + " with the archive attached."), std::string::npos);
     EXPECT_EQ(Boxes()[1].message, "Failed to open log folder!");
     EXPECT_EQ(Boxes()[1].caption, "Error");
     EXPECT_TRUE(WasLogged("Error: Failed to open data directory!"));

@@ -116,7 +116,7 @@ std::vector<uint8_t> encrypt(const std::vector<uint8_t>& plain)
     return out;
 }
 
-void requireSound(const LogDecoder::Result& r, size_t fileSize)
+void requireSound(const DecodedLog& r, size_t fileSize)
 {
     FUZZ_REQUIRE(r.stoppedAt <= fileSize, "stopped at %zu of %zu", r.stoppedAt, fileSize);
     FUZZ_REQUIRE(r.closed == r.problem.empty(), "closed %d with problem '%s'", r.closed, r.problem.c_str());
@@ -129,7 +129,7 @@ void requireSound(const LogDecoder::Result& r, size_t fileSize)
 }
 
 // The first line is followed by one block of padding and repetition; the other lines follow one another.
-void requireFromPlaintext(const LogDecoder::Result& r, const std::vector<uint8_t>& plain)
+void requireFromPlaintext(const DecodedLog& r, const std::vector<uint8_t>& plain)
 {
     const std::string text(plain.begin(), plain.end());
     if (r.records.empty()) {
@@ -178,8 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> body = encrypt(plain);
     body.insert(body.end(), stray, 0x5A);
     const Header& h = header();
-    const LogDecoder::Result r =
-        LogDecoder::decodeBody(h.fileKey, h.iv, body.data(), body.size(), h.bytes.size());
+    const DecodedLog r = LogDecoder::decodeBody(h.fileKey, h.iv, body.data(), body.size(), h.bytes.size());
     requireSound(r, h.bytes.size() + body.size());
     requireFromPlaintext(r, plain);
     FUZZ_REQUIRE(stray == 0 || !r.closed, "a file with a cut block counts as closed");
@@ -187,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Through the header too, now and then (the key unsealing is slow): the same result.
         std::vector<uint8_t> file = h.bytes;
         file.insert(file.end(), body.begin(), body.end());
-        const LogDecoder::Result whole = decoder().decode(file);
+        const DecodedLog whole = decoder().decode(file);
         FUZZ_REQUIRE(whole.records == r.records && whole.incomplete == r.incomplete && whole.closed == r.closed &&
                          whole.problem == r.problem && whole.stoppedAt == r.stoppedAt,
                      "the whole file decodes otherwise than its body");

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <streambuf>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -22,12 +23,14 @@ struct ToolRun {
 
 class LogDecodeTool : public LogFixture {
 protected:
-    ToolRun run(const std::string& logPath, const std::string& keyPath = VUCAN_TEST_LOG_PRIVATE_KEY)
+    /// Runs the tool (by another name, or without arguments, when asked) and collects what it printed.
+    ToolRun run(const std::string& logPath, const std::string& keyPath = VUCAN_TEST_LOG_PRIVATE_KEY,
+                const std::string& tool = VUCAN_LOGDECODE, bool noArguments = false)
     {
         const std::string out = home + "/out.txt";
         const std::string err = home + "/err.txt";
-        const std::string command = std::string("'") + VUCAN_LOGDECODE + "' '" + keyPath + "' '" + logPath +
-                                    "' >'" + out + "' 2>'" + err + "'";
+        const std::string arguments = noArguments ? "" : " '" + keyPath + "' '" + logPath + "'";
+        const std::string command = "'" + tool + "'" + arguments + " >'" + out + "' 2>'" + err + "'";
         const int raw = std::system(command.c_str());
         ToolRun result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}, read(err)};
         std::istringstream lines(read(out));
@@ -46,6 +49,13 @@ protected:
     {
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    /// The file read as the tool reads it, from a stream, its records kept in the result.
+    static DecodedLog decodeAsRead(const LogDecoder& decoder, const std::vector<unsigned char>& bytes)
+    {
+        std::istringstream file(std::string(bytes.begin(), bytes.end()));
+        return decoder.decode(file, {});
     }
 
     /// The file with this plain stream in place of its body, encrypted again as the program would.
@@ -105,7 +115,8 @@ TEST_F(LogDecodeTool, ReadsEveryFirstLineLength)
         const std::string path = onlyLogFile();
         const std::vector<std::string> lines = plainLines(RawLog::open(path, VUCAN_TEST_LOG_PRIVATE_KEY).plain);
 
-        const LogDecoder::Result result = decoder.decode(LogDecoder::readFile(path));
+        std::ifstream file(path, std::ios::binary);
+        const DecodedLog result = decoder.decode(file, {});
         EXPECT_TRUE(result.closed) << result.problem;
         EXPECT_EQ(result.records, lines);
         ASSERT_EQ(result.records.size(), 3u);
@@ -222,6 +233,46 @@ TEST_F(LogDecodeTool, ControlCharactersArePrintedVisibly)
     EXPECT_EQ(partial.err.find('\x1B'), std::string::npos);
 }
 
+// A log is handed in under whatever name it came with: the tool's messages show names as they show records.
+TEST_F(LogDecodeTool, FileNamesArePrintedVisibly)
+{
+    std::vector<std::string> lines;
+    const std::string path = makeLog(lines);
+    const RawLog log = RawLog::open(path, VUCAN_TEST_LOG_PRIVATE_KEY);
+    // A title, a cleared screen, a C1 control sequence introducer, and the same as a byte that is no UTF-8.
+    const std::string hostile = "log\x1B]0;owned\x07\x1B[2J\xC2\x9B" "31m\x9B" "2J";
+    const std::string shown = "log\\x1B]0;owned\\x07\\x1B[2J\\u009B31m\\x9B2J";
+
+    // Cut inside a record: the incomplete record and where reading stopped, each under the file's name.
+    write(home + "/" + hostile + ".log",
+          std::vector<unsigned char>(log.bytes.begin(), log.bytes.begin() + static_cast<long>(log.bytes.size() - 61)));
+    const ToolRun cut = run(home + "/" + hostile + ".log");
+    EXPECT_EQ(cut.status, 3);
+    EXPECT_NE(cut.err.find(shown + ".log: incomplete last record: "), std::string::npos) << cut.err;
+    EXPECT_NE(cut.err.find(shown + ".log: stopped at byte "), std::string::npos) << cut.err;
+
+    // Failures that leave nothing to read name the log or the key.
+    const ToolRun missingLog = run(home + "/" + hostile + "-missing.log");
+    EXPECT_EQ(missingLog.status, 2);
+    EXPECT_NE(missingLog.err.find("cannot open " + home + "/" + shown + "-missing.log"), std::string::npos)
+        << missingLog.err;
+    const ToolRun missingKey = run(path, home + "/" + hostile + ".pem");
+    EXPECT_EQ(missingKey.status, 2);
+    EXPECT_NE(missingKey.err.find("cannot open the private key " + home + "/" + shown + ".pem"), std::string::npos)
+        << missingKey.err;
+
+    // The tool itself called by such a name.
+    const std::string tool = home + "/" + hostile;
+    ASSERT_EQ(symlink(VUCAN_LOGDECODE, tool.c_str()), 0);
+    const ToolRun usage = run(path, VUCAN_TEST_LOG_PRIVATE_KEY, tool, true);
+    EXPECT_EQ(usage.status, 1);
+    EXPECT_NE(usage.err.find("usage: " + home + "/" + shown + " "), std::string::npos) << usage.err;
+
+    for (const ToolRun* r : {&cut, &missingLog, &missingKey, &usage})
+        for (const char c : std::string("\x1B\x07\x9B"))
+            EXPECT_EQ(r->err.find(c), std::string::npos) << r->err;
+}
+
 namespace {
 
 // Hands out a file's bytes a piece at a time and counts how many it has handed out.
@@ -264,7 +315,7 @@ TEST_F(LogDecodeTool, RecordsAreHandedOutAsTheFileIsRead)
     std::vector<std::string> records;
     size_t readAtFirst = 0;
     const LogDecoder decoder(VUCAN_TEST_LOG_PRIVATE_KEY);
-    const LogDecoder::Result result = decoder.decode(file, [&](const std::string& record) {
+    const DecodedLog result = decoder.decode(file, [&](const std::string& record) {
         if (records.empty())
             readAtFirst = buffer.handedOut;
         records.push_back(record);
@@ -286,11 +337,11 @@ TEST_F(LogDecodeTool, ALineLongerThanAnyRecordStopsTheReading)
     // The first two records as written, then a line without end.
     const size_t second = log.plainText().find('\n', log.plainText().find("a warning")) + 1;
     std::vector<unsigned char> plain(log.plain.begin(), log.plain.begin() + static_cast<long>(second));
-    plain.resize(plain.size() + LogDecoder::kMaxRecord + 64, 'x');
+    plain.resize(plain.size() + DecodedLog::kMaxRecord + 64, 'x');
     plain.resize(plain.size() - plain.size() % 8);
     const std::vector<unsigned char> file = reencrypted(log, plain);
 
-    const LogDecoder::Result result = LogDecoder(VUCAN_TEST_LOG_PRIVATE_KEY).decode(file);
+    const DecodedLog result = decodeAsRead(LogDecoder(VUCAN_TEST_LOG_PRIVATE_KEY), file);
     EXPECT_EQ(result.records, std::vector<std::string>(lines.begin(), lines.begin() + 2));
     EXPECT_NE(result.problem.find("a line of more than 67108864 bytes"), std::string::npos) << result.problem;
     EXPECT_EQ(result.stoppedAt, 272 + second / 8 * 8);
@@ -341,6 +392,7 @@ TEST_F(LogDecodeTool, WrongArgumentsShowUsage)
 
 } // namespace
 
+// The body alone and the file in memory (as the fuzz targets decode them) read as the file read by the tool.
 TEST_F(LogDecodeTool, BodyDecodesAloneAsInTheWholeFile)
 {
     std::vector<std::string> lines;
@@ -353,15 +405,18 @@ TEST_F(LogDecodeTool, BodyDecodesAloneAsInTheWholeFile)
     for (size_t keep : {log.bytes.size(), log.bytes.size() - 3, header + 24}) {
         SCOPED_TRACE(keep);
         const std::vector<unsigned char> file(log.bytes.begin(), log.bytes.begin() + static_cast<long>(keep));
-        const LogDecoder::Result whole = decoder.decode(file);
-        const LogDecoder::Result body =
+        const DecodedLog whole = decodeAsRead(decoder, file);
+        const DecodedLog body =
             LogDecoder::decodeBody(log.fileKey.data(), log.iv.data(), file.data() + header, keep - header, header);
-        EXPECT_EQ(body.records, whole.records);
-        EXPECT_EQ(body.incomplete, whole.incomplete);
-        EXPECT_EQ(body.closed, whole.closed);
-        EXPECT_EQ(body.problem, whole.problem);
-        EXPECT_EQ(body.stoppedAt, whole.stoppedAt);
+        const DecodedLog inMemory = decoder.decode(file);
+        for (const DecodedLog* other : {&body, &inMemory}) {
+            EXPECT_EQ(other->records, whole.records);
+            EXPECT_EQ(other->incomplete, whole.incomplete);
+            EXPECT_EQ(other->closed, whole.closed);
+            EXPECT_EQ(other->problem, whole.problem);
+            EXPECT_EQ(other->stoppedAt, whole.stoppedAt);
+        }
     }
-    EXPECT_TRUE(decoder.decode(log.bytes).closed);
-    EXPECT_EQ(decoder.decode(log.bytes).records, lines);
+    EXPECT_TRUE(decodeAsRead(decoder, log.bytes).closed);
+    EXPECT_EQ(decodeAsRead(decoder, log.bytes).records, lines);
 }

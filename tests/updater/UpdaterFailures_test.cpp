@@ -6,6 +6,8 @@
 #include "update/ui/CHtmlDialog.h"
 #include "util/FutureTask.h"
 
+#include "SupportContact.h"
+
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/filename.h>
@@ -109,14 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Up to date.", false}),
     [](const ::testing::TestParamInfo<CheckFailure>& info) { return std::string(info.param.name); });
 
+// Whatever contact the build was configured with: both texts show it whole, as configured.
 TEST_F(UpdaterFailureTest, ServerFailuresNameTheAddressUsersSendTheirLogsTo)
 {
+    const std::string contact = kSupportContact;
     server->script({ScriptedReply::raw(200, {{"Content-Type", "text/html"}}, "<html>hello</html>")});
     OfferAndCheck();
     const std::string page = PageText();
-    const size_t contact = page.rfind("contact ");
-    ASSERT_NE(contact, std::string::npos) << page;
-    const std::string updateAddress = page.substr(contact + 8, page.rfind('.') - contact - 8);
+    EXPECT_NE(page.find("if the problem persists, contact " + contact + "."), std::string::npos) << page;
 
     // The log upload's instructions, without a log folder to open.
     Boxes().clear();
@@ -130,11 +132,8 @@ TEST_F(UpdaterFailureTest, ServerFailuresNameTheAddressUsersSendTheirLogsTo)
     for (const auto& box : Boxes())
         if (box.caption == "Contact support")
             instructions = box.message;
-    const std::string before = "send an e-mail to ";
-    const size_t start = instructions.find(before);
-    const size_t end = instructions.find(" with the archive attached.");
-    ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << instructions;
-    EXPECT_EQ(updateAddress, instructions.substr(start + before.size(), end - start - before.size()));
+    EXPECT_NE(instructions.find("send an e-mail to " + contact + " with the archive attached."), std::string::npos)
+        << instructions;
 }
 
 TEST_F(UpdaterFailureTest, CheckWithoutAControllerSaysSoAndNeverAsksTheServer)

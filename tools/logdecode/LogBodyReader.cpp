@@ -3,6 +3,7 @@
 
 #include "platform/CryptoSetup.h"
 #include "tools/logdecode/OpenSslError.h"
+#include "tools/logdecode/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,44 +22,6 @@ const std::string closingLine = "Closing log.";
 // 32 zero bytes close a log; of the last partial block fewer than 8 stay behind in the cipher.
 constexpr size_t minClosingZeros = 25;
 
-/// Length of the valid UTF-8 prefix of a line.
-size_t validUtf8Prefix(const unsigned char* text, size_t length)
-{
-    size_t i = 0;
-    while (i < length) {
-        const unsigned char c = text[i];
-        size_t extra;
-        unsigned int value;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            value = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            value = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            value = c & 0x07;
-        } else {
-            return i;
-        }
-        if (i + extra >= length)
-            return i;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((text[i + k] & 0xC0) != 0x80)
-                return i;
-            value = (value << 6) | (text[i + k] & 0x3F);
-        }
-        const bool overlong = (extra == 2 && value < 0x800) || (extra == 3 && value < 0x10000);
-        if (overlong || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return i;
-        i += extra + 1;
-    }
-    return length;
-}
-
 } // namespace
 
 void LogBodyReader::CipherFree::operator()(EVP_CIPHER_CTX* ctx) const
@@ -67,7 +30,7 @@ void LogBodyReader::CipherFree::operator()(EVP_CIPHER_CTX* ctx) const
 }
 
 LogBodyReader::LogBodyReader(const unsigned char* fileKey, const unsigned char* iv, size_t headerLength,
-                             LogDecoder::RecordSink sink)
+                             DecodedLog::RecordSink sink)
     : cipher(EVP_CIPHER_CTX_new()), headerLength(headerLength), sink(std::move(sink))
 {
     // The body is one CBC chain without padding removal: padding follows only the first line.
@@ -105,7 +68,7 @@ bool LogBodyReader::add(const unsigned char* bytes, size_t length)
     return stage != Stage::Stopped;
 }
 
-LogDecoder::Result LogBodyReader::finish()
+DecodedLog LogBodyReader::finish()
 {
     if (stage != Stage::Stopped)
         advance(true);
@@ -153,8 +116,8 @@ int LogBodyReader::takeLine(bool atEnd, std::string& line)
     const void* feed = std::memchr(pending.data() + from, '\n', pending.size() - from);
     searched = feed ? from : pending.size();
     const size_t length = feed ? static_cast<size_t>(static_cast<const unsigned char*>(feed) - start) : available;
-    if (length > LogDecoder::kMaxRecord) {
-        stop(blockStart(plainAt()), "a line of more than " + std::to_string(LogDecoder::kMaxRecord) +
+    if (length > DecodedLog::kMaxRecord) {
+        stop(blockStart(plainAt()), "a line of more than " + std::to_string(DecodedLog::kMaxRecord) +
                                         " bytes from the cipher block at byte " +
                                         std::to_string(blockStart(plainAt())) +
                                         " of the file: damaged data, no record");

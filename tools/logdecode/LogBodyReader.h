@@ -1,7 +1,7 @@
 #pragma once
 // The body of a log file read piece by piece: decrypted as it comes, its records handed out as they complete.
 
-#include "tools/logdecode/LogDecoder.h"
+#include "tools/logdecode/DecodedLog.h"
 
 #include <cstddef>
 #include <memory>
@@ -17,7 +17,7 @@ public:
     /// record goes to `sink` (the result's list when it is empty). Throws std::runtime_error when Blowfish is
     /// not available.
     LogBodyReader(const unsigned char* fileKey, const unsigned char* iv, size_t headerLength,
-                  LogDecoder::RecordSink sink);
+                  DecodedLog::RecordSink sink);
     /// Frees the cipher.
     ~LogBodyReader();
     LogBodyReader(const LogBodyReader&) = delete;
@@ -26,7 +26,7 @@ public:
     /// Takes the next bytes of the body; false once reading has stopped and no further bytes are wanted.
     bool add(const unsigned char* bytes, size_t length);
     /// The end of the file: what was read and where it stopped.
-    LogDecoder::Result finish();
+    DecodedLog finish();
 
 private:
     enum class Stage { FirstLine, Padding, Lines, Zeros, Stopped };
@@ -47,8 +47,8 @@ private:
 
     std::unique_ptr<EVP_CIPHER_CTX, CipherFree> cipher;
     size_t headerLength;
-    LogDecoder::RecordSink sink;
-    LogDecoder::Result result;
+    DecodedLog::RecordSink sink;
+    DecodedLog result;
     Stage stage = Stage::FirstLine;
     std::string pending;     // decrypted bytes not yet read
     size_t position = 0;     // read position in pending

@@ -8,9 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <istream>
-#include <iterator>
 #include <stdexcept>
 
 #include <openssl/crypto.h>
@@ -61,17 +59,6 @@ LogDecoder::LogDecoder(const std::string& privateKeyPath)
 
 LogDecoder::~LogDecoder() = default;
 
-std::vector<unsigned char> LogDecoder::readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw std::runtime_error("cannot read " + path);
-    return bytes;
-}
-
 size_t LogDecoder::headerLength() const
 {
     return magicLength + static_cast<size_t>(EVP_PKEY_get_size(key.get())) + ivLength;
@@ -104,7 +91,7 @@ void LogDecoder::unsealHeader(const unsigned char* header, size_t length, unsign
                                  " bytes instead of " + std::to_string(fileKeyLength));
 }
 
-LogDecoder::Result LogDecoder::decode(const std::vector<unsigned char>& file) const
+DecodedLog LogDecoder::decode(const std::vector<unsigned char>& file) const
 {
     FileKey fileKey;
     unsealHeader(file.data(), file.size(), fileKey.bytes);
@@ -113,7 +100,7 @@ LogDecoder::Result LogDecoder::decode(const std::vector<unsigned char>& file) co
                       header);
 }
 
-LogDecoder::Result LogDecoder::decode(std::istream& file, const RecordSink& sink) const
+DecodedLog LogDecoder::decode(std::istream& file, const DecodedLog::RecordSink& sink) const
 {
     const size_t header = headerLength();
     std::vector<unsigned char> bytes(std::max(header, chunkLength));
@@ -135,10 +122,10 @@ LogDecoder::Result LogDecoder::decode(std::istream& file, const RecordSink& sink
     return reader.finish();
 }
 
-LogDecoder::Result LogDecoder::decodeBody(const unsigned char* fileKey, const unsigned char* iv,
-                                          const unsigned char* body, size_t bodyLength, size_t headerLength)
+DecodedLog LogDecoder::decodeBody(const unsigned char* fileKey, const unsigned char* iv, const unsigned char* body,
+                                  size_t bodyLength, size_t headerLength)
 {
-    LogBodyReader reader(fileKey, iv, headerLength, RecordSink());
+    LogBodyReader reader(fileKey, iv, headerLength, DecodedLog::RecordSink());
     reader.add(body, bodyLength);
     return reader.finish();
 }

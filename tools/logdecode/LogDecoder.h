@@ -1,8 +1,9 @@
 #pragma once
 // Support's reader of the encrypted log files: header, file key and the records of the body.
 
+#include "tools/logdecode/DecodedLog.h"
+
 #include <cstddef>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -17,24 +18,6 @@ typedef struct evp_pkey_st EVP_PKEY;
 /// says where reading stopped.
 class LogDecoder {
 public:
-    /// What a log file held and how far it could be read.
-    struct Result {
-        std::vector<std::string> records; ///< whole lines, without their line feed, "Closing log." included
-                                          ///< (empty when they were handed to a sink instead)
-        size_t count = 0;                 ///< records read, whether kept or handed out
-        std::string incomplete;           ///< the start of a last line that has no line feed
-        bool closed = false;              ///< ended normally: "Closing log." followed by the zero bytes
-        std::string problem;              ///< empty when the whole file was read
-        size_t stoppedAt = 0;             ///< file offset where reading stopped (the file size when complete)
-    };
-
-    /// Receives each record, without its line feed, as soon as it has been read.
-    using RecordSink = std::function<void(const std::string& record)>;
-
-    /// Longest record read; a longer line is no record the program writes, and holding it would let one
-    /// damaged or forged file take any amount of memory.
-    static constexpr size_t kMaxRecord = size_t(64) << 20;
-
     /// Loads the RSA private key (PEM file, unencrypted); throws std::runtime_error when it cannot.
     explicit LogDecoder(const std::string& privateKeyPath);
     /// Frees the key.
@@ -42,20 +25,18 @@ public:
     LogDecoder(const LogDecoder&) = delete;
     LogDecoder& operator=(const LogDecoder&) = delete;
 
-    /// Decodes a whole log file held in memory; the records are kept in the result.
-    Result decode(const std::vector<unsigned char>& file) const;
     /// Decodes a log file as it is read from `file`, handing each record to `sink` at once, so that memory
-    /// does not grow with the file. Throws std::runtime_error for the failures that leave nothing to read and
-    /// when the stream cannot be read.
-    Result decode(std::istream& file, const RecordSink& sink) const;
+    /// does not grow with the file (an empty sink keeps them in the result). Throws std::runtime_error for the
+    /// failures that leave nothing to read and when the stream cannot be read.
+    DecodedLog decode(std::istream& file, const DecodedLog::RecordSink& sink) const;
+    /// Decodes a whole log file held in memory, as a fuzzer hands it over; the records are kept in the result.
+    DecodedLog decode(const std::vector<unsigned char>& file) const;
 
-    /// Decodes the body of a log file whose header gave this 56-byte file key and 8-byte IV; offsets in the
-    /// result count from the start of the file, whose header took headerLength bytes.
-    static Result decodeBody(const unsigned char* fileKey, const unsigned char* iv, const unsigned char* body,
-                             size_t bodyLength, size_t headerLength);
-
-    /// Reads a file into memory; throws std::runtime_error when it cannot.
-    static std::vector<unsigned char> readFile(const std::string& path);
+    /// Decodes the body of a log file whose header gave this 56-byte file key and 8-byte IV (a fuzzer's body
+    /// behind a header it need not unseal); offsets in the result count from the start of the file, whose header
+    /// took headerLength bytes.
+    static DecodedLog decodeBody(const unsigned char* fileKey, const unsigned char* iv, const unsigned char* body,
+                                 size_t bodyLength, size_t headerLength);
 
 private:
     /// Checks the first `length` bytes of a file as its header and unseals the file key into `fileKey` (56
