@@ -284,6 +284,25 @@ TEST_F(LinkTest, OneStrayByteMoreThanAFrameHoldsEndsAsATimeOut)
     EXPECT_EQ(log.texts(), (std::vector<std::string>{line}));
 }
 
+TEST_F(LinkTest, StrayBytesDoNotExtendTheWaitForAReply)
+{
+    // Nothing answers, but a byte that is no reply comes every 100 ms, as a bootloader's start requests do: the
+    // reply is given up once the 500 ms read time-out has passed since the request, not after 256 bytes.
+    Latin1Log log;
+    vucansim::ReplyFault fault;
+    fault.silent = true;
+    injectVersionFault(fault);
+    sim().setIdleOutput({0x43}, 100, 100);
+    const int64_t before = clock().nowMillis();
+    uint8_t version[3];
+    const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
+    EXPECT_EQ(e.getCode(), 3);
+    const int64_t spent = clock().nowMillis() - before;
+    EXPECT_GE(spent, 500);
+    EXPECT_LE(spent, 600);
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"Extra bytes while draining stream: 43|43|43|43|43|"}));
+}
+
 struct EndlessCase {
     std::string name;
     Bytes bytes;

@@ -1,5 +1,6 @@
 // The exchange the server drives, against the loopback HTTPS server and the simulated controller: relayed
 // commands and their results, status texts, pauses, waiting for a restarted controller, failures.
+#include "tests/sim/controller/Bootloader.h"
 #include "tests/sim/controller/Controller.h"
 #include "tests/support/Bytes.h"
 #include "tests/update/UpdateTestSupport.h"
@@ -90,6 +91,22 @@ TEST_F(SessionTest, CommandsWithoutDataAddNoResults)
     run();
     EXPECT_EQ(std::vector<std::string>{wire("08 01")}, followUps());
     EXPECT_TRUE(sim().hostFrames().empty());
+}
+
+TEST_F(SessionTest, ACommandTheBootloaderIgnoresIsGivenUpAfterItsTimeOutWhateverItSendsMeanwhile)
+{
+    // The bootloader ignores 'S' frames and asks for an image with a 'C' once a second: those bytes are no reply,
+    // and the empty result goes back once the port's 4000 ms have passed since the command was sent.
+    vucansim::Bootloader::enter(sim(), vucansim::BootState::Mode::Bootloader);
+    server.script({ScriptedReply::message(withCommands({command(0x53, wire("04"))})),
+                   ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    const int64_t before = now();
+    run();
+    const int64_t spent = now() - before;
+    EXPECT_GE(spent, 4000);
+    EXPECT_LE(spent, 4100);
+    EXPECT_EQ(std::vector<std::string>{wire("08 01 22 02 0A 00")}, followUps());
+    EXPECT_TRUE(log.has("Timeout while receiving data"));
 }
 
 TEST_F(SessionTest, FramesTooLongForTheirLengthFieldAreRefusedAndAnsweredEmpty)
