@@ -214,9 +214,8 @@ TEST_F(RequestTest, ConnectionFailures)
 
 TEST_F(RequestTest, StalledReplyRunsIntoTheTransferLimit)
 {
-    // The limit is shortened here, yet long enough for a busy machine to get the request across; the server
-    // never answers, so the outcome is the time-out whatever the timing.
-    job->m_transferTimeoutMs = 2000;
+    // The limit is shortened here; the server never answers, so the outcome is the time-out whatever the timing.
+    job->m_stallTimeoutSeconds = 1;
     server.script({ScriptedReply::stall()});
     EXPECT_EQ("Failed to connect to server: Connection to server timed out<br>Please check that your internet "
               "connection is functioning normally and try again.",
@@ -224,6 +223,29 @@ TEST_F(RequestTest, StalledReplyRunsIntoTheTransferLimit)
     // The server may still be reading what the client sent before it gave up: count once it has finished.
     server.stop();
     EXPECT_EQ(1u, server.requests().size());
+}
+
+TEST_F(RequestTest, ASteadyReplyMayTakeLongerThanTheStallLimit)
+{
+    // 3000 bytes in pieces of 100, one every 100 ms: three times the shortened limit, yet never a second without
+    // a byte, so the file arrives whole however busy the machine is.
+    job->m_stallTimeoutSeconds = 1;
+    const std::string file = pattern(3000);
+    server.script({ScriptedReply::trickle("image.bin", file, 100, 100)});
+    ASSERT_NO_THROW(send(request(qorcode::pbRequest::CONTINUE)));
+    ASSERT_EQ(file.size(), body->GetLength());
+    std::string received(file.size(), '\0');
+    body->CopyTo(&received[0], received.size());
+    EXPECT_TRUE(received == file);
+}
+
+TEST_F(RequestTest, AReplyThatStopsComingRunsIntoTheStallLimit)
+{
+    job->m_stallTimeoutSeconds = 1;
+    server.script({ScriptedReply::trickle("image.bin", pattern(3000), 100, 10, 500)});
+    EXPECT_EQ("Failed to connect to server: Connection to server timed out<br>Please check that your internet "
+              "connection is functioning normally and try again.",
+              messageOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
 }
 
 TEST_F(RequestTest, UntrustedServerIsRefusedAsUnverified)
