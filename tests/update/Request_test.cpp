@@ -119,6 +119,7 @@ TEST_F(RequestTest, ProxySettingIsTakenUpAgainOnlyForANewExchange)
     EXPECT_EQ("Failed to connect to server: Server is currently unavailable<br>Please check that your internet "
               "connection is functioning normally and try again.",
               messageOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+    ASSERT_FALSE(log.at(wxLOG_Error).empty());
     EXPECT_EQ("ERROR: Connection to server or proxy server failed", log.at(wxLOG_Error).back());
     EXPECT_EQ(2u, server.requests().size());
 }
@@ -132,7 +133,9 @@ TEST_F(RequestTest, CookieIsSharedBetweenJobs)
     qorcode::pbResponse otherReply;
     wxMemoryOutputStream otherBody;
     other.SendRequest(request(qorcode::pbRequest::FIRMWARE_UPDATE), otherReply, otherBody);
-    EXPECT_EQ("S=1", server.requests().back().header("Cookie"));
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ("S=1", seen.back().header("Cookie"));
 }
 
 TEST_F(RequestTest, FileRepliesAreNeverParsed)
@@ -255,6 +258,7 @@ TEST_F(RequestTest, UntrustedServerIsRefusedAsUnverified)
     EXPECT_EQ(unverified, refusalBy(server));
     EXPECT_TRUE(server.requests().empty());
     // Support still finds the TLS library's own reason in the log.
+    ASSERT_FALSE(log.at(wxLOG_Error).empty());
     EXPECT_EQ("ERROR: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)),
               log.at(wxLOG_Error).back());
 }
@@ -316,6 +320,7 @@ TEST_F(RequestTest, ReplyBodiesAboveTheBoundAreRefused)
         server.script({c.reply});
         EXPECT_EQ(unrecognised, messageOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
         EXPECT_LE(body->GetLength(), CRPCFuture::kMaxReplyBody);
+        ASSERT_FALSE(log.at(wxLOG_Error).empty());
         EXPECT_EQ("ERROR: reply body above 16777216 bytes refused", log.at(wxLOG_Error).back());
     }
     // The next request goes through as usual.

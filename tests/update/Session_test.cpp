@@ -132,6 +132,7 @@ TEST_F(SessionTest, ResetCommandsWaitForTheControllerToComeBack)
     // The serial number is read after the wait, through the reopened port.
     EXPECT_EQ(std::vector<std::string>{wire("08 01 22 16 0A 05 0A 03 53 04 FE 0A 0D 0A 0B 53 0C 04 11 22 33 44 55 66 77 88")},
               followUps());
+    ASSERT_FALSE(log.at(wxLOG_Message).empty());
     EXPECT_EQ("Waiting for re-connection...", log.at(wxLOG_Message).front());
 }
 
