@@ -229,8 +229,9 @@ void LinkProtocol::writeFrameLog(const std::string& line) const
 
 int64_t LinkProtocol::replyDeadline() const
 {
+    // A port that does not wait serves only what has come: stray bytes cannot hold the reader there.
     const int32_t timeout = port ? port->getReadTimeout() : -1;
-    return timeout < 0 ? -1 : zelutil::currentMillis() + timeout;
+    return timeout <= 0 ? -1 : zelutil::currentMillis() + timeout;
 }
 
 bool LinkProtocol::deadlinePassed(int64_t deadline)

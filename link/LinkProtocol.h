@@ -171,7 +171,7 @@ protected:
     /// Writes one frame-log line (or an empty record) through logMessage.
     void writeFrameLog(const std::string& line) const;
     /// When a reply awaited from now is given up if only stray data came: the port's read time-out from now on
-    /// the program's clock; -1 when the port sets no limit.
+    /// the program's clock; -1 (none) when the port sets no limit or does not wait at all.
     int64_t replyDeadline() const;
     /// Whether a deadline of replyDeadline has passed.
     static bool deadlinePassed(int64_t deadline);

@@ -244,6 +244,22 @@ TEST_F(LinkTest, ResynchronisesOnTwoStrayBytesShowingTheFoundType)
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"Extra bytes while draining stream: 1|2|4D|"}));
 }
 
+TEST_F(LinkTest, StrayBytesThatHaveAlreadyComeAreSkippedWhateverTheTimeOut)
+{
+    // Stray bytes ahead of a reply that is all there: a port that does not wait still serves them, and the reply
+    // behind them is found.
+    for (int timeout : {0, 500}) {
+        SCOPED_TRACE(timeout);
+        port.setTimeouts(timeout, 100);
+        vucansim::ReplyFault fault;
+        fault.leading = Bytes(40, 0x00);
+        injectVersionFault(fault);
+        uint8_t version[3] = {};
+        ASSERT_NO_THROW(link.getVersion(version));
+        EXPECT_EQ(Bytes(version, version + 3), (Bytes{1, 5, 'A'}));
+    }
+}
+
 TEST_F(LinkTest, ResynchronisationThatRunsDryFails)
 {
     Latin1Log log;
