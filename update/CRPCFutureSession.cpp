@@ -111,7 +111,7 @@ void CRPCFuture::ExecuteCommand(qorcode::vuCANSecureInterface& device, const qor
         return;
     const std::string& data = command.frame_data();
     // Only the low byte goes on the wire, so the controller answers that byte's frame: the reply is read under
-    // it. Only the whole number 'S' with code 1 or 6 is a restart to wait for: 0x153 with code 1 is not.
+    // it. Only the whole number 0x53 with code 1 or 6 restarts the controller: 0x153 with code 1 is not waited for.
     const int32_t frameType = command.frame_type();
     const uint8_t type = static_cast<uint8_t>(frameType & 0xFF);
     qorcode::Response answer;
