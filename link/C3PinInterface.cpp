@@ -502,9 +502,11 @@ unsigned C3PinInterface::readChannel(ByteQueue& queue, int channel, char* destin
         throw zelutil::IOException(wxGetTranslation("Port not initialized"), -1);
 
     // A device that keeps sending frames of other channels would hold the reader for ever; more than a full
-    // report stream's worth of them in one read ends it as a time-out.
+    // report stream's worth of them in one read, or the read time-out passing without a frame of this channel,
+    // ends it as a time-out.
     const unsigned kMaxOutOfBandFrames = 256;
     unsigned outOfBand = 0;
+    int64_t deadline = replyDeadline();
     while (queue.size() < count) {
         unsigned char header[2];
         if (port->Read(header, 2) != 2)
@@ -523,7 +525,7 @@ unsigned C3PinInterface::readChannel(ByteQueue& queue, int channel, char* destin
             char prefix[48];
             std::snprintf(prefix, sizeof prefix, "OOB Data ch%i: %.2x|%.2x|", header[0], header[0], length);
             logBytes(prefix, body.data(), body.size());
-            if (++outOfBand > kMaxOutOfBandFrames)
+            if (++outOfBand > kMaxOutOfBandFrames || deadlinePassed(deadline))
                 throw CLinkException(CLinkException::Timeout, nullptr);
             continue;
         }
@@ -538,6 +540,8 @@ unsigned C3PinInterface::readChannel(ByteQueue& queue, int channel, char* destin
         queue.insert(queue.end(), body.begin(), body.end() - 1);
         if (!waitForAll)
             break;
+        // A frame of this channel is progress: the next one gets the whole time-out.
+        deadline = replyDeadline();
     }
 
     const unsigned handed = std::min<size_t>(count, queue.size());

@@ -51,7 +51,7 @@ public:
     /// Bytes per input report, report id included (set by Open).
     int32_t getInputReportLength() const { return inputReportLength; }
     /// The read time-out in milliseconds.
-    int32_t getReadTimeout() const { return readTimeout; }
+    int32_t getReadTimeout() const override { return readTimeout; }
     /// Received bytes not yet returned by Read.
     size_t getPendingCount() const { return received.size(); }
 

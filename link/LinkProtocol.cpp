@@ -3,6 +3,7 @@
 #include "link/CLinkException.h"
 #include "link/CommandCodes.h"
 #include "util/IOException.h"
+#include "util/SystemUtils.h"
 
 #include <cstdio>
 #include <cstring>
@@ -226,11 +227,24 @@ void LinkProtocol::writeFrameLog(const std::string& line) const
     logMessage(frameLogging ? line.c_str() : "");
 }
 
+int64_t LinkProtocol::replyDeadline() const
+{
+    // A port that does not wait serves only what has come: stray bytes cannot hold the reader there.
+    const int32_t timeout = port ? port->getReadTimeout() : -1;
+    return timeout <= 0 ? -1 : zelutil::currentMillis() + timeout;
+}
+
+bool LinkProtocol::deadlinePassed(int64_t deadline)
+{
+    return deadline >= 0 && zelutil::currentMillis() >= deadline;
+}
+
 Response LinkProtocol::readResponse(uint8_t expectedType)
 {
     if (!port)
         throw zelutil::IOException(wxGetTranslation("Port not initialized"), -1);
 
+    const int64_t deadline = replyDeadline();
     unsigned char header[2];
     if (port->Read(header, 2) != 2)
         throw CLinkException(CLinkException::Timeout);
@@ -250,17 +264,21 @@ Response LinkProtocol::readResponse(uint8_t expectedType)
             bool found = false;
             bool gaveUp = false;
             unsigned stray = 2;
-            while (port->Read(&byte, 1) == 1) {
+            for (;;) {
+                // A device that streams bytes which never form a reply must not hold the caller for ever, nor
+                // beyond the reply's time-out: each stray byte would otherwise grant a whole new read time-out.
+                if (stray >= kMaxStrayBytes || deadlinePassed(deadline)) {
+                    gaveUp = true;
+                    break;
+                }
+                if (port->Read(&byte, 1) != 1)
+                    break;
                 line += hexShort(byte);
                 if (byte == expectedType) {
                     found = true;
                     break;
                 }
-                // A device that streams bytes which never form a reply must not hold the caller for ever.
-                if (++stray >= kMaxStrayBytes) {
-                    gaveUp = true;
-                    break;
-                }
+                ++stray;
             }
             if (found) {
                 type = expectedType;

@@ -145,7 +145,7 @@ public:
     bool getFrameLogging() const { return frameLogging; }
 
     /// Reads one reply frame of the expected type, resynchronising on stray bytes (a time-out after more stray
-    /// bytes than a frame can hold).
+    /// bytes than a frame can hold, or once the port's read time-out from the call has passed).
     Response readResponse(uint8_t expectedType);
     /// Writes the command and reads its reply ('M' for an 'S' command, else the command's own type).
     Response transact(const Command& command);
@@ -170,6 +170,11 @@ public:
 protected:
     /// Writes one frame-log line (or an empty record) through logMessage.
     void writeFrameLog(const std::string& line) const;
+    /// When a reply awaited from now is given up if only stray data came: the port's read time-out from now on
+    /// the program's clock; -1 (none) when the port sets no limit or does not wait at all.
+    int64_t replyDeadline() const;
+    /// Whether a deadline of replyDeadline has passed.
+    static bool deadlinePassed(int64_t deadline);
 
     bool frameLogging;
     zelutil::MPort* port;

@@ -84,12 +84,12 @@ void vuCANSecureInterface::sendFrame(uint8_t type, const uint8_t* body, uint16_t
     port->WriteBuffer(bytes);
 }
 
-Response vuCANSecureInterface::receiveFrame(int32_t type)
+Response vuCANSecureInterface::receiveFrame(uint8_t type)
 {
     if (type == kTypeCommand)
         return readResponse(kTypeReply);
     if (type != kFileChannel && type != kWideChannel)
-        return readResponse(static_cast<uint8_t>(type & 0xFF));
+        return readResponse(type);
     char reply[kReplyArea];
     ByteQueue& queue = type == kFileChannel ? channel4Queue : channel10Queue;
     const unsigned got = readChannel(queue, type, reply, kReplyArea, false);

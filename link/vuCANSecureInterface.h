@@ -36,10 +36,10 @@ public:
     /// Writes one frame [type][length][length high byte, type 10 only][body][XOR] built around the body;
     /// refuses a body that its length field cannot describe.
     void sendFrame(uint8_t type, const uint8_t* body, uint16_t length);
-    /// Reads the reply to a frame of this type, told by the whole number: an 'M' frame for 'S' (0x53), one raw
-    /// frame for channels 4 and 10, else a frame of the type byte it went out with (the low byte). Throws
-    /// CLinkException kind 3 when nothing arrives.
-    Response receiveFrame(int32_t type);
+    /// Reads the reply to a frame of this type (the byte that went on the wire): an 'M' frame for 'S', one raw
+    /// frame for channels 4 and 10, else a frame of the same type. Throws CLinkException kind 3 when nothing
+    /// arrives.
+    Response receiveFrame(uint8_t type);
 
     /// Opens the file named in bytes 1-56 of the 57-byte record (byte 0 is set here); throws
     /// zelutil::IOException with the file system's result code when the controller refuses.

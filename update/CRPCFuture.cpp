@@ -140,7 +140,10 @@ void CRPCFuture::SendRequest(const qorcode::pbRequest& request, qorcode::pbRespo
     curl_mime_data(part, reinterpret_cast<const char*>(bytes.data()), bytes.size());
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, m_transferTimeoutMs);
+    // No limit on the whole transfer: an image that keeps coming over a slow link must arrive, or the controller,
+    // already switched to its bootloader, is left without firmware. Only a reply that stalls is given up.
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, m_stallTimeoutSeconds);
     m_curl.setRequestHeader("Expect", "");
 
     int result = 0;

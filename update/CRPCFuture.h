@@ -76,7 +76,7 @@ public:
     wxString m_url;                           ///< the update server's address
     wxString m_statusText;                    ///< the server's latest status text, heading the progress texts
     long m_connectTimeoutMs = 5000;           ///< connect limit of every request
-    long m_transferTimeoutMs = 30000;         ///< limit of a whole request and reply, download included
+    long m_stallTimeoutSeconds = 30;          ///< a reply that brings no byte for this long is given up
 
 protected:
     /// Queues one progress event (text, bar position, bar maximum; 0: text only) to the progress target.

@@ -110,8 +110,8 @@ void CRPCFuture::ExecuteCommand(qorcode::vuCANSecureInterface& device, const qor
     if (!command.has_frame_data())
         return;
     const std::string& data = command.frame_data();
-    // Only the low byte goes on the wire; what the reply is and whether the controller restarts are told by the
-    // whole number, so 0x153 is no 'S' command.
+    // Only the low byte goes on the wire, so the controller answers that byte's frame: the reply is read under
+    // it. Only the whole number 0x53 with code 1 or 6 restarts the controller: 0x153 with code 1 is not waited for.
     const int32_t frameType = command.frame_type();
     const uint8_t type = static_cast<uint8_t>(frameType & 0xFF);
     qorcode::Response answer;
@@ -119,7 +119,7 @@ void CRPCFuture::ExecuteCommand(qorcode::vuCANSecureInterface& device, const qor
         if (data.size() > 0xFFFF)
             throw zelutil::IOException("Command too long to relay", -1);
         device.sendFrame(type, reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint16_t>(data.size()));
-        answer = device.receiveFrame(frameType);
+        answer = device.receiveFrame(type);
     } catch (const zelutil::IOException& failure) {
         // The server learns of it from the empty result and decides what follows.
         wxLogMessage("%s", wxString::FromUTF8(failure.what()));

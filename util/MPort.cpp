@@ -12,6 +12,11 @@ unsigned int MPort::getBaudRate() const
     return baudRate;
 }
 
+int32_t MPort::getReadTimeout() const
+{
+    return -1;
+}
+
 void MPort::Flush() const {}
 
 void MPort::Drain() const {}

@@ -22,6 +22,8 @@ public:
     virtual unsigned int getBaudRate() const;
     /// Read and write time-outs in milliseconds for later calls.
     virtual void setTimeouts(int readTimeout, int writeTimeout) = 0;
+    /// The read time-out in milliseconds, the time a reply is awaited; -1 when the port sets no limit of its own.
+    virtual int32_t getReadTimeout() const;
     /// Discards pending input and output; nothing by default.
     virtual void Flush() const;
     /// Waits until output is sent; nothing by default.

@@ -191,6 +191,30 @@ TEST_F(SecureInterfaceTest, EndlessFramesOfAnotherChannelEndAsATimeOut)
     EXPECT_EQ(log.count("OOB data received!"), 257);
 }
 
+TEST_F(SecureInterfaceTest, FramesOfAnotherChannelDoNotExtendTheWaitForAReply)
+{
+    // A frame of channel 5 every 100 ms, none of channel 4: the reply is given up once the 500 ms read time-out
+    // has passed since the request, not after 257 frames.
+    testsupport::CapturingLog log;
+    sim().setIdleOutput({0x05, 0x04, 0x11, 0x10}, 100, 100);
+    const int64_t before = clock().nowMillis();
+    EXPECT_EQ(linkFailure([&] { secure.receiveFrame(4); }).getCode(), CLinkException::Timeout);
+    const int64_t spent = clock().nowMillis() - before;
+    EXPECT_GE(spent, 500);
+    EXPECT_LE(spent, 600);
+    EXPECT_EQ(log.count("OOB data received!"), 5);
+}
+
+TEST_F(SecureInterfaceTest, FramesOfTheChannelItselfKeepAWholeReadGoing)
+{
+    // Frames of channel 1 every 300 ms against a 500 ms time-out: each one is progress, so reading 4 bytes of
+    // one-byte frames takes four of them.
+    sim().setIdleOutput({0x01, 0x04, 0x7E, 0x7B}, 300, 300);
+    char data[4] = {};
+    EXPECT_EQ(link.readChannelData(1, data, 4), 4u);
+    EXPECT_EQ(Bytes(data, data + 4), (Bytes{0x7E, 0x7E, 0x7E, 0x7E}));
+}
+
 // ---- device files ----
 
 TEST_F(SecureInterfaceTest, AFileIsStoredInChunksOf250)

@@ -244,6 +244,22 @@ TEST_F(LinkTest, ResynchronisesOnTwoStrayBytesShowingTheFoundType)
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"Extra bytes while draining stream: 1|2|4D|"}));
 }
 
+TEST_F(LinkTest, StrayBytesThatHaveAlreadyComeAreSkippedWhateverTheTimeOut)
+{
+    // Stray bytes ahead of a reply that is all there: a port that does not wait still serves them, and the reply
+    // behind them is found.
+    for (int timeout : {0, 500}) {
+        SCOPED_TRACE(timeout);
+        port.setTimeouts(timeout, 100);
+        vucansim::ReplyFault fault;
+        fault.leading = Bytes(40, 0x00);
+        injectVersionFault(fault);
+        uint8_t version[3] = {};
+        ASSERT_NO_THROW(link.getVersion(version));
+        EXPECT_EQ(Bytes(version, version + 3), (Bytes{1, 5, 'A'}));
+    }
+}
+
 TEST_F(LinkTest, ResynchronisationThatRunsDryFails)
 {
     Latin1Log log;
@@ -282,6 +298,25 @@ TEST_F(LinkTest, OneStrayByteMoreThanAFrameHoldsEndsAsATimeOut)
     for (int i = 0; i < 256; ++i)
         line += "0|";
     EXPECT_EQ(log.texts(), (std::vector<std::string>{line}));
+}
+
+TEST_F(LinkTest, StrayBytesDoNotExtendTheWaitForAReply)
+{
+    // Nothing answers, but a byte that is no reply comes every 100 ms, as a bootloader's start requests do: the
+    // reply is given up once the 500 ms read time-out has passed since the request, not after 256 bytes.
+    Latin1Log log;
+    vucansim::ReplyFault fault;
+    fault.silent = true;
+    injectVersionFault(fault);
+    sim().setIdleOutput({0x43}, 100, 100);
+    const int64_t before = clock().nowMillis();
+    uint8_t version[3];
+    const qorcode::CLinkException e = testsupport::linkFailure([&] { link.getVersion(version); });
+    EXPECT_EQ(e.getCode(), 3);
+    const int64_t spent = clock().nowMillis() - before;
+    EXPECT_GE(spent, 500);
+    EXPECT_LE(spent, 600);
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"Extra bytes while draining stream: 43|43|43|43|43|"}));
 }
 
 struct EndlessCase {

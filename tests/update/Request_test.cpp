@@ -119,6 +119,7 @@ TEST_F(RequestTest, ProxySettingIsTakenUpAgainOnlyForANewExchange)
     EXPECT_EQ("Failed to connect to server: Server is currently unavailable<br>Please check that your internet "
               "connection is functioning normally and try again.",
               messageOf([&] { send(request(qorcode::pbRequest::CHECK)); }));
+    ASSERT_FALSE(log.at(wxLOG_Error).empty());
     EXPECT_EQ("ERROR: Connection to server or proxy server failed", log.at(wxLOG_Error).back());
     EXPECT_EQ(2u, server.requests().size());
 }
@@ -132,7 +133,9 @@ TEST_F(RequestTest, CookieIsSharedBetweenJobs)
     qorcode::pbResponse otherReply;
     wxMemoryOutputStream otherBody;
     other.SendRequest(request(qorcode::pbRequest::FIRMWARE_UPDATE), otherReply, otherBody);
-    EXPECT_EQ("S=1", server.requests().back().header("Cookie"));
+    const std::vector<RecordedRequest> seen = server.requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ("S=1", seen.back().header("Cookie"));
 }
 
 TEST_F(RequestTest, FileRepliesAreNeverParsed)
@@ -214,9 +217,8 @@ TEST_F(RequestTest, ConnectionFailures)
 
 TEST_F(RequestTest, StalledReplyRunsIntoTheTransferLimit)
 {
-    // The limit is shortened here, yet long enough for a busy machine to get the request across; the server
-    // never answers, so the outcome is the time-out whatever the timing.
-    job->m_transferTimeoutMs = 2000;
+    // The limit is shortened here; the server never answers, so the outcome is the time-out whatever the timing.
+    job->m_stallTimeoutSeconds = 1;
     server.script({ScriptedReply::stall()});
     EXPECT_EQ("Failed to connect to server: Connection to server timed out<br>Please check that your internet "
               "connection is functioning normally and try again.",
@@ -226,6 +228,29 @@ TEST_F(RequestTest, StalledReplyRunsIntoTheTransferLimit)
     EXPECT_EQ(1u, server.requests().size());
 }
 
+TEST_F(RequestTest, ASteadyReplyMayTakeLongerThanTheStallLimit)
+{
+    // 3000 bytes in pieces of 100, one every 100 ms: three times the shortened limit, yet never a second without
+    // a byte, so the file arrives whole however busy the machine is.
+    job->m_stallTimeoutSeconds = 1;
+    const std::string file = pattern(3000);
+    server.script({ScriptedReply::trickle("image.bin", file, 100, 100)});
+    ASSERT_NO_THROW(send(request(qorcode::pbRequest::CONTINUE)));
+    ASSERT_EQ(file.size(), body->GetLength());
+    std::string received(file.size(), '\0');
+    body->CopyTo(&received[0], received.size());
+    EXPECT_TRUE(received == file);
+}
+
+TEST_F(RequestTest, AReplyThatStopsComingRunsIntoTheStallLimit)
+{
+    job->m_stallTimeoutSeconds = 1;
+    server.script({ScriptedReply::trickle("image.bin", pattern(3000), 100, 10, 500)});
+    EXPECT_EQ("Failed to connect to server: Connection to server timed out<br>Please check that your internet "
+              "connection is functioning normally and try again.",
+              messageOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
+}
+
 TEST_F(RequestTest, UntrustedServerIsRefusedAsUnverified)
 {
     // The system store alone does not know the loopback server's CA.
@@ -233,6 +258,7 @@ TEST_F(RequestTest, UntrustedServerIsRefusedAsUnverified)
     EXPECT_EQ(unverified, refusalBy(server));
     EXPECT_TRUE(server.requests().empty());
     // Support still finds the TLS library's own reason in the log.
+    ASSERT_FALSE(log.at(wxLOG_Error).empty());
     EXPECT_EQ("ERROR: " + std::string(curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)),
               log.at(wxLOG_Error).back());
 }
@@ -294,6 +320,7 @@ TEST_F(RequestTest, ReplyBodiesAboveTheBoundAreRefused)
         server.script({c.reply});
         EXPECT_EQ(unrecognised, messageOf([&] { send(request(qorcode::pbRequest::CONTINUE)); }));
         EXPECT_LE(body->GetLength(), CRPCFuture::kMaxReplyBody);
+        ASSERT_FALSE(log.at(wxLOG_Error).empty());
         EXPECT_EQ("ERROR: reply body above 16777216 bytes refused", log.at(wxLOG_Error).back());
     }
     // The next request goes through as usual.

@@ -1,5 +1,6 @@
 // The exchange the server drives, against the loopback HTTPS server and the simulated controller: relayed
 // commands and their results, status texts, pauses, waiting for a restarted controller, failures.
+#include "tests/sim/controller/Bootloader.h"
 #include "tests/sim/controller/Controller.h"
 #include "tests/support/Bytes.h"
 #include "tests/update/UpdateTestSupport.h"
@@ -92,6 +93,22 @@ TEST_F(SessionTest, CommandsWithoutDataAddNoResults)
     EXPECT_TRUE(sim().hostFrames().empty());
 }
 
+TEST_F(SessionTest, ACommandTheBootloaderIgnoresIsGivenUpAfterItsTimeOutWhateverItSendsMeanwhile)
+{
+    // The bootloader ignores 'S' frames and asks for an image with a 'C' once a second: those bytes are no reply,
+    // and the empty result goes back once the port's 4000 ms have passed since the command was sent.
+    vucansim::Bootloader::enter(sim(), vucansim::BootState::Mode::Bootloader);
+    server.script({ScriptedReply::message(withCommands({command(0x53, wire("04"))})),
+                   ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    const int64_t before = now();
+    run();
+    const int64_t spent = now() - before;
+    EXPECT_GE(spent, 4000);
+    EXPECT_LE(spent, 4100);
+    EXPECT_EQ(std::vector<std::string>{wire("08 01 22 02 0A 00")}, followUps());
+    EXPECT_TRUE(log.has("Timeout while receiving data"));
+}
+
 TEST_F(SessionTest, FramesTooLongForTheirLengthFieldAreRefusedAndAnsweredEmpty)
 {
     // 253 body bytes do not fit a one-byte frame length; nothing goes to the controller for it.
@@ -115,6 +132,7 @@ TEST_F(SessionTest, ResetCommandsWaitForTheControllerToComeBack)
     // The serial number is read after the wait, through the reopened port.
     EXPECT_EQ(std::vector<std::string>{wire("08 01 22 16 0A 05 0A 03 53 04 FE 0A 0D 0A 0B 53 0C 04 11 22 33 44 55 66 77 88")},
               followUps());
+    ASSERT_FALSE(log.at(wxLOG_Message).empty());
     EXPECT_EQ("Waiting for re-connection...", log.at(wxLOG_Message).front());
 }
 
@@ -124,31 +142,41 @@ TEST_F(SessionTest, OtherCommandsDoNotWait)
                    ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
     const int64_t before = now();
     run();
-    // The reconnection wait takes at least 7000 ms.
-    EXPECT_LT(now() - before, 7000);
+    // Both replies are read at once, and no reconnection wait follows.
+    EXPECT_LT(now() - before, 3000);
     EXPECT_EQ(0, log.count("Waiting for re-connection..."));
     // Only the low byte of the frame type goes on the wire.
     ASSERT_EQ(2u, sim().hostFrames().size());
     EXPECT_EQ(0x53, sim().hostFrames()[1].bytes[0]);
+    // The status byte's reply, then the serial number's, read under that byte.
+    const uint8_t status = vucansim::Controller::instance().state().statusByte;
+    EXPECT_EQ(std::vector<std::string>{wire("08 01 22 17 0A 06 0A 04 53 05 03") + std::string(1, char(status)) +
+                                       wire("0A 0D 0A 0B 53 0C 04 11 22 33 44 55 66 77 88")},
+              followUps());
 }
 
 TEST_F(SessionTest, OnlyTheWholeCommandTypeRestartsTheController)
 {
-    // Frame types whose low byte is 'S' but whose number is not: neither a restart nor an 'S' command's reply.
+    // Frame types whose low byte is 'S' but whose number is not: they go out as 'S' frames and get the 'M' reply
+    // of one, but are no restart to wait for.
     for (int type : {0x153, -0xAD}) {
         for (const char* code : {"01", "06"}) {
             SCOPED_TRACE(std::to_string(type) + " code " + code);
-            sim().clearRecords();
+            // Each case meets a controller in its application, not one still restarting from the case before.
+            port.Close();
+            sim().reset();
+            connect();
             const size_t before = server.requests().size();
             server.script({ScriptedReply::message(withCommands({command(type, wire(code))})),
                            ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
             const int64_t start = now();
             run();
-            EXPECT_LT(now() - start, 7000);
+            EXPECT_LT(now() - start, 3000);
             EXPECT_EQ(0, log.count("Waiting for re-connection..."));
             const std::vector<RecordedRequest> seen = server.requests();
             ASSERT_EQ(before + 2, seen.size());
-            EXPECT_EQ(wire("08 01 22 02 0A 00"), seen.back().call);
+            // The controller's acknowledgement under the type byte it went out with.
+            EXPECT_EQ(wire("08 01 22 07 0A 05 0A 03 53 04 FE"), seen.back().call);
         }
     }
 }

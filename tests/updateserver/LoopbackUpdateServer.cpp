@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -244,6 +245,16 @@ ScriptedReply ScriptedReply::stall()
     return made;
 }
 
+ScriptedReply ScriptedReply::trickle(const std::string& name, const std::string& bytes, size_t piece,
+                                     int everyMillis, size_t stopAfter)
+{
+    ScriptedReply made = file(name, bytes);
+    made.pieceBytes = std::max<size_t>(piece, 1);
+    made.pieceMillis = everyMillis;
+    made.stopAfter = stopAfter;
+    return made;
+}
+
 ScriptedReply ScriptedReply::close()
 {
     ScriptedReply made;
@@ -411,6 +422,8 @@ bool LoopbackUpdateServer::answer(SSL* ssl, const ScriptedReply& reply)
     else
         text += "Connection: close\r\n";
     text += "\r\n";
+    if (reply.pieceBytes)
+        return writeAll(ssl, text) && trickleBody(ssl, reply);
     if (!reply.generated)
         text += reply.body;
     if (!writeAll(ssl, text))
@@ -425,6 +438,29 @@ bool LoopbackUpdateServer::answer(SSL* ssl, const ScriptedReply& reply)
     if (!reply.announceLength)
         SSL_shutdown(ssl);
     return reply.announceLength;
+}
+
+bool LoopbackUpdateServer::trickleBody(SSL* ssl, const ScriptedReply& reply)
+{
+    const size_t end = std::min(reply.body.size(), reply.stopAfter);
+    for (size_t sent = 0; sent < end; sent += reply.pieceBytes) {
+        if (!pause(reply.pieceMillis) ||
+            !writeAll(ssl, reply.body.substr(sent, std::min(reply.pieceBytes, end - sent))))
+            return false;
+    }
+    if (end < reply.body.size()) {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [this] { return stopping; });
+        return false;
+    }
+    return true;
+}
+
+// False when the server stops meanwhile.
+bool LoopbackUpdateServer::pause(int millis)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return !wake.wait_for(lock, std::chrono::milliseconds(millis), [this] { return stopping; });
 }
 
 } // namespace updatetest

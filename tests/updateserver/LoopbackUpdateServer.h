@@ -50,6 +50,9 @@ struct ScriptedReply {
     std::string body;
     size_t generated = 0;         ///< when not 0: a body of this many pattern bytes, made as it is sent
     bool announceLength = true;   ///< false: no Content-Length; the body ends when the connection closes
+    size_t pieceBytes = 0;        ///< when not 0: the body goes out in pieces of this many bytes
+    int pieceMillis = 0;          ///< the pause before each piece
+    size_t stopAfter = std::string::npos; ///< no body byte beyond this many is sent (until the server stops)
 
     /// A message reply ("Content-Type: application/x-protobuf"), with a Set-Cookie when given.
     static ScriptedReply message(const qorcode::pbResponse& reply, const std::string& cookie = "");
@@ -62,6 +65,10 @@ struct ScriptedReply {
     static ScriptedReply large(size_t length, bool announced);
     /// Reads the request and never answers (until the server stops or the client gives up).
     static ScriptedReply stall();
+    /// A file reply whose body goes out in pieces of `piece` bytes, each after a pause of `everyMillis`; past
+    /// `stopAfter` bytes nothing more comes (until the server stops or the client gives up).
+    static ScriptedReply trickle(const std::string& name, const std::string& bytes, size_t piece, int everyMillis,
+                                 size_t stopAfter = std::string::npos);
     /// Reads the request and closes the connection without a word.
     static ScriptedReply close();
 };
@@ -97,6 +104,8 @@ private:
     void acceptLoop();
     void serve(int socket);
     bool answer(SSL* ssl, const ScriptedReply& reply);
+    bool trickleBody(SSL* ssl, const ScriptedReply& reply);
+    bool pause(int millis);
 
     testsupport::TestCertificate ca;
     testsupport::TestCertificate server;
