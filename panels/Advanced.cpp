@@ -7,8 +7,8 @@
 #include "app/wxCustomMenuButton.h"
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
-#include "util/IOException.h"
 #include "platform/ImageLoader.h"
+#include "util/IOException.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>
