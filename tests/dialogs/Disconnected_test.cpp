@@ -123,6 +123,23 @@ TEST_F(DisconnectedDialogsTest, SettingsEntriesAreOfferedOnlyWhileConnectedAndDo
     EXPECT_EQ(Model()->GetOutputAssignment(), 0) << "the layout is unchanged";
 }
 
+TEST_F(DisconnectedDialogsTest, AResellerProductsMenuFollowsTheConnectionWithoutTheMappingEntry)
+{
+    UseProduct(4);
+    Connect();
+    wxMenu& menu = VandorFrameProbe(frame).GetPopupMenu();
+    ASSERT_EQ(menu.FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+    EXPECT_TRUE(Offered(VandorFrame::ID_MENU_EXTRASETTINGS));
+    ASSERT_NO_FATAL_FAILURE(Unplug());
+    EXPECT_FALSE(Offered(VandorFrame::ID_MENU_EXTRASETTINGS));
+
+    // A standard product afterwards: Extra settings is offered again, the mapping entry stays out.
+    UseProduct(0);
+    ASSERT_NO_FATAL_FAILURE(PlugBack());
+    EXPECT_TRUE(Offered(VandorFrame::ID_MENU_EXTRASETTINGS));
+    EXPECT_EQ(menu.FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+}
+
 TEST_F(DisconnectedDialogsTest, OpenExtraSettingsAreGreyedWhileUnpluggedAndShowTheControllersValuesAgain)
 {
     Connect();
