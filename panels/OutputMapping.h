@@ -6,8 +6,8 @@ class VandorFrame;
 class wxPanel;
 class wxStaticBitmap;
 
-/// The channel-mapping dialog: four alternatives of the output assignment, one row each, chosen by a click and
-/// stored by OK. The main window creates it for each use and deletes it after ShowModal.
+/// The channel-mapping dialog: four alternatives of the output assignment, one row each, chosen by a click or
+/// from the keyboard and stored by OK. The main window creates it for each use and deletes it after ShowModal.
 class OutputMapping : public wxDialog {
 public:
     /// Alternatives (output assignment values 0 to 3).
