@@ -188,6 +188,11 @@ public:
     /// Ends the connection (the next ticks connect and reload again): forgets the serial number, closes the port
     /// unless told otherwise, and logs readError as the reason when given.
     void DropConnection(unsigned how = 0, const zelutil::Exception* readError = nullptr);
+    /// Offers the panels, the settings dialogs and their menu entries only while a controller is connected; at a
+    /// connection an open extra-settings dialog shows the controller's values.
+    void ShowConnectionState(bool connected);
+    /// Drops the connection and tells the user that a change the controller did not take was not stored.
+    void ReportChangeNotStored();
     /// The "Upload logs" menu entry.
     void OnUploadLogs(wxCommandEvent& event);
     /// Shows the About box.

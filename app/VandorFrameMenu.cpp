@@ -9,6 +9,7 @@
 #include "panels/OutputMapping.h"
 #include "panels/WheelForwarding.h"
 #include "platform/OpenFolder.h"
+#include "util/IOException.h"
 #include "util/MClock.h"
 
 #include "SupportContact.h"
@@ -78,8 +79,8 @@ void VandorFrame::OnDiagnostics(wxCommandEvent&)
 
 void VandorFrame::OnExtraSettings(wxCommandEvent&)
 {
-    if (!connectedDevice.GetCurrentConfiguration())
-        return; // nothing read from a controller yet
+    if (!IsConnected() || !connectedDevice.GetCurrentConfiguration())
+        return; // offered only while connected
     advancedDialog->LoadSettings();
     advancedDialog->Show();
 }
@@ -111,28 +112,62 @@ private:
 
 void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
 {
-    if (!connectedDevice.GetCurrentConfiguration())
-        return; // nothing read from a controller yet
+    if (!IsConnected() || !connectedDevice.GetCurrentConfiguration())
+        return; // offered only while connected
     outputMappingDialog = new OutputMapping(this, 0, wxDefaultPosition, wxDefaultSize);
     // No tick may run (and rebuild the panels) inside the dialog's loop.
     const ChannelConfigurationEnd end(*this, HoldTimer());
     outputMappingDialog->LoadSettings();
-    if (outputMappingDialog->ShowModal() != wxID_OK)
+    const int result = outputMappingDialog->ShowModal();
+    if (outputMappingDialog->StoreFailed()) {
+        ReportChangeNotStored(); // the main loop's handling has had the error
         return;
-    for (uint8_t channel = 0; channel < 4; ++channel)
-        deviceInterface.disableOutput(channel);
-    BuildChannelPanels();
-    PostSettingsChanged();
-    ApplyDefaultFuses();
+    }
+    if (result != wxID_OK)
+        return;
+    try {
+        for (uint8_t channel = 0; channel < 4; ++channel)
+            deviceInterface.disableOutput(channel);
+        BuildChannelPanels();
+        PostSettingsChanged();
+        ApplyDefaultFuses();
+    } catch (const zelutil::IOException&) {
+        // The error goes to the main loop's handling (logged while connected) first. The model holds the new
+        // assignment, which the controller never got and the posted change must not write later.
+        wxGetApp().OnExceptionInMainLoop();
+        ReportChangeNotStored();
+    }
+}
+
+void VandorFrame::ShowConnectionState(bool connected)
+{
+    // A change made while not connected would be dropped, yet its control would show it. The panels take none
+    // until the next connection builds them anew.
+    if (!connected)
+        for (wxWindow* panel : scrolledArea->GetChildren())
+            panel->Disable();
+    for (const long id : {ID_MENU_EXTRASETTINGS, ID_MENU_CHANNELCONFIGURATION})
+        if (wxMenuItem* item = popupMenu.FindItem(id))
+            item->Enable(connected);
+    if (advancedDialog)
+        advancedDialog->ShowConnectionState(connected);
+}
+
+void VandorFrame::ReportChangeNotStored()
+{
+    // Read afresh at the next connection, the settings shown are the controller's again.
+    DropConnection();
+    const bool timerHeld = HoldTimer();
+    wxMessageBox(_("The connection to the vuCAN was lost. The change was not stored."), _("Error"),
+                 wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+    if (timerHeld)
+        RestartTimer();
 }
 
 void VandorFrame::DropConnection(unsigned how, const zelutil::Exception* readError)
 {
     serialNumber = 0;
-    // A change made now would be dropped, yet its control would show it: the panels take none until the next
-    // connection builds them anew.
-    for (wxWindow* panel : scrolledArea->GetChildren())
-        panel->Disable();
+    ShowConnectionState(false);
     if (!(how & DropKeepsPort))
         hidPort.Close();
     if (readError) {

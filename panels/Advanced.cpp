@@ -8,6 +8,7 @@
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
 #include "platform/ImageLoader.h"
+#include "util/IOException.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>
@@ -68,8 +69,11 @@ constexpr uint8_t kChannels = 4;
 
 wxSlider* NewSlider(wxWindow* parent, long id, int value, int maximum, int height, const char* name)
 {
-    return new wxSlider(parent, id, value, 0, maximum, wxDefaultPosition, wxSize(160, height),
-                        wxSL_HORIZONTAL | wxSL_AUTOTICKS, wxDefaultValidator, name);
+    auto* slider = new wxSlider(parent, id, value, 0, maximum, wxDefaultPosition, wxSize(160, height),
+                                wxSL_HORIZONTAL | wxSL_AUTOTICKS, wxDefaultValidator, name);
+    // GTK draws no marks for the style alone: one at every step.
+    slider->SetTickFreq(1);
+    return slider;
 }
 
 wxStaticText* NewText(wxWindow* parent, long id, const wxString& label, long style, const char* name,
@@ -118,6 +122,7 @@ Advanced::Advanced(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /*pos*/, 
     wxBoxSizer* dialogSizer = new wxBoxSizer(wxHORIZONTAL);
     wxPanel* panel =
         new wxPanel(this, ID_PANEL1, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL1"));
+    content = panel;
     panel->SetBackgroundColour(wxColour(255, 255, 255, 255));
     wxBoxSizer* column = new wxBoxSizer(wxVERTICAL);
 
@@ -162,6 +167,7 @@ Advanced::Advanced(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /*pos*/, 
 
     wxPanel* strip =
         new wxPanel(panel, ID_PANEL2, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL2"));
+    buttonStrip = strip;
     strip->SetBackgroundColour(wxColour(164, 164, 164, 255));
     wxBoxSizer* stripSizer = new wxBoxSizer(wxHORIZONTAL);
     stripSizer->AddStretchSpacer(1);
@@ -189,6 +195,8 @@ Advanced::Advanced(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /*pos*/, 
     CloseOnEscape(*this);
 
     mainWindow = dynamic_cast<VandorFrame*>(parent);
+    // Made before any controller is connected; the connection offers the settings.
+    ShowConnectionState(false);
 }
 
 void Advanced::ShowIntensityIcon(const wxString& name)
@@ -206,6 +214,24 @@ wxString Advanced::GetCaption(int box) const
 
 void Advanced::LoadSettings()
 {
+    ShowValues();
+    SetFocus();
+}
+
+void Advanced::ShowConnectionState(bool connected)
+{
+    // A change made while not connected would never reach the controller, yet the dialog would show it. OK
+    // only closes the dialog and stays.
+    for (wxWindow* control : content->GetChildren())
+        if (control != buttonStrip)
+            control->Enable(connected);
+    // The model is read afresh at a connection: an open dialog must not keep showing the old one's values.
+    if (connected && IsShown())
+        ShowValues();
+}
+
+void Advanced::ShowValues()
+{
     const bool reseller = mainWindow->connectedDevice.IsVestorProduct();
     for (int box = 0; box <= kDecelerationBox; ++box)
         boxes[box]->GetStaticBox()->SetLabel(wxString::FromUTF8(kCaptions[reseller ? 1 : 0][box]));
@@ -221,7 +247,6 @@ void Advanced::LoadSettings()
     thresholdLabel->SetLabel(wxString::Format(wxT("%i"), threshold));
     decelerationSlider->SetValue(deceleration + kDecelerationBase);
     ShowIntensityIcon(intensity != 0 ? wxT("tail_on_bitmap") : wxT("tail_off_bitmap"));
-    SetFocus();
 }
 
 void Advanced::OnIntensitySlider(wxCommandEvent&)
@@ -306,14 +331,30 @@ void Advanced::OnRestoreDefaults(wxCommandEvent&)
         ReportRestoreFailure();
         mainWindow->ResumeDevicePolling();
         return;
-    } catch (...) {
-        // Any other failure (a closed port, a refused fuse write) goes on to the main loop's handling, but
-        // polling must not stay paused behind it.
-        if (acknowledged)
-            mainWindow->DropConnection();
+    } catch (const zelutil::IOException& e) {
+        if (acknowledged) {
+            EndFailedRestore(acknowledged);
+            throw;
+        }
+        // The port failed before the controller took the restore: the controller is gone, with its settings
+        // as they were.
+        wxLogError("%s", wxString::FromUTF8(e.what()));
+        mainWindow->ReportChangeNotStored();
         mainWindow->ResumeDevicePolling();
+        return;
+    } catch (...) {
+        EndFailedRestore(acknowledged);
         throw;
     }
+    mainWindow->ResumeDevicePolling();
+}
+
+void Advanced::EndFailedRestore(bool acknowledged)
+{
+    // The failure goes on to the main loop's handling (a refused fuse write, say), but polling must not stay
+    // paused behind it.
+    if (acknowledged)
+        mainWindow->DropConnection();
     mainWindow->ResumeDevicePolling();
 }
 

@@ -7,6 +7,7 @@
 
 class VandorFrame;
 class wxButton;
+class wxPanel;
 class wxSlider;
 class wxStaticBitmap;
 class wxStaticBoxSizer;
@@ -21,6 +22,9 @@ public:
 
     /// Sets the captions for the connected product and the sliders from the current configuration.
     void LoadSettings();
+    /// Takes changes only while a controller is connected (greyed otherwise; OK still closes); a shown dialog
+    /// shows the newly connected controller's values.
+    void ShowConnectionState(bool connected);
 
     /// Stores the flashing intensity (position × 10 percent) and posts the change.
     void OnIntensitySlider(wxCommandEvent& event);
@@ -49,9 +53,11 @@ public:
     const wxString& GetIconName() const { return iconName; }
 
 private:
+    void ShowValues();
     void ShowIntensityIcon(const wxString& name);
     void RunRestore(bool& acknowledged);
     void ReportRestoreFailure();
+    void EndFailedRestore(bool acknowledged);
 
     VandorFrame* mainWindow = nullptr;
     wxStaticBoxSizer* boxes[3] = {};
@@ -63,6 +69,8 @@ private:
     wxStaticText* intensityLabel = nullptr;
     wxStaticText* thresholdLabel = nullptr;
     wxButton* restoreButton = nullptr;
+    wxPanel* content = nullptr;
+    wxPanel* buttonStrip = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

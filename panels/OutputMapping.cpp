@@ -6,6 +6,7 @@
 #include "app/wxCustomMenuButton.h"
 #include "app/config/DeviceConfiguration.h"
 #include "platform/ImageLoader.h"
+#include "util/IOException.h"
 
 #include <algorithm>
 #include <map>
@@ -216,6 +217,8 @@ OutputMapping::OutputMapping(wxWindow* parent, wxWindowID /*id*/, const wxPoint&
     BindHandlers();
     ok->Bind(wxEVT_LEFT_UP, &OutputMapping::OnOk, this);
     cancel->Bind(wxEVT_LEFT_UP, &OutputMapping::OnCancel, this);
+    // No control takes the focus: the dialog reads the keys before anything else.
+    Bind(wxEVT_CHAR_HOOK, &OutputMapping::OnKey, this);
 
     AppIcon::Apply(*this, parent);
     mainWindow = dynamic_cast<VandorFrame*>(parent);
@@ -323,6 +326,11 @@ bool OutputMapping::IsThreeWireModel() const
     return mainWindow && mainWindow->connectedDevice.IsThreeWireModel();
 }
 
+bool OutputMapping::IsOffered(int value) const
+{
+    return !(value == kNotForThreeWire && IsThreeWireModel());
+}
+
 void OutputMapping::LoadSettings()
 {
     if (IsThreeWireModel())
@@ -372,21 +380,22 @@ void OutputMapping::UnselectAlternative(int value)
 
 void OutputMapping::RowLeftUp(int value)
 {
-    if (selected[value] || (value == kNotForThreeWire && IsThreeWireModel()))
+    if (selected[value] || !IsOffered(value))
         return;
     SelectAlternative(value);
 }
 
 void OutputMapping::RowMouseEnter(int value)
 {
-    if (selected[value] || (value == kNotForThreeWire && IsThreeWireModel()))
+    if (selected[value] || !IsOffered(value))
         return;
     SetRowShade(value, kRowPointed);
 }
 
 void OutputMapping::RowMouseLeave(int value)
 {
-    if (selected[value])
+    // The row the keyboard is on keeps its pointed-at look.
+    if (selected[value] || value == keyboardRow)
         return;
     SetRowShade(value, kRowNormal);
 }
@@ -406,6 +415,16 @@ void OutputMapping::OnRow4MouseLeave(wxMouseEvent&) { RowMouseLeave(3); }
 
 void OutputMapping::OnOk(wxMouseEvent&)
 {
+    Confirm();
+}
+
+void OutputMapping::OnCancel(wxMouseEvent&)
+{
+    EndModal(wxID_ABORT);
+}
+
+void OutputMapping::Confirm()
+{
     mainWindow->PauseDevicePolling();
     try {
         for (int value = 0; value < kAlternatives; ++value) {
@@ -415,19 +434,81 @@ void OutputMapping::OnOk(wxMouseEvent&)
                 break;
             }
         }
+    } catch (const zelutil::IOException&) {
+        storeFailed = true; // the main window tells the user
+        EndFailedStore();
+        throw;
     } catch (...) {
-        // A failed three-wire write must not leave polling paused or the dialog open; the error itself goes on
-        // to the main loop's handling.
-        mainWindow->ResumeDevicePolling();
-        EndModal(wxID_ABORT);
+        EndFailedStore();
         throw;
     }
     EndModal(wxID_OK);
 }
 
-void OutputMapping::OnCancel(wxMouseEvent&)
+void OutputMapping::EndFailedStore()
 {
+    // A failed three-wire write must not leave polling paused or the dialog open; the error itself goes on to
+    // the main loop's handling.
+    mainWindow->ResumeDevicePolling();
     EndModal(wxID_ABORT);
+}
+
+void OutputMapping::OnKey(wxKeyEvent& event)
+{
+    const int modifiers = event.GetModifiers();
+    const int key = event.GetKeyCode();
+    if (modifiers != wxMOD_NONE && !(key == WXK_TAB && modifiers == wxMOD_SHIFT)) {
+        event.Skip();
+        return;
+    }
+    switch (key) {
+    case WXK_ESCAPE:
+        EndModal(wxID_ABORT); // as CANCEL
+        break;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        Confirm(); // as OK
+        break;
+    case WXK_TAB:
+        MoveKeyboardRow(modifiers == wxMOD_SHIFT ? -1 : 1);
+        break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        MoveKeyboardRow(1);
+        break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        MoveKeyboardRow(-1);
+        break;
+    case WXK_SPACE:
+        if (keyboardRow >= 0)
+            RowLeftUp(keyboardRow);
+        break;
+    default:
+        event.Skip();
+    }
+}
+
+void OutputMapping::MoveKeyboardRow(int step)
+{
+    // The first move starts from the selected row.
+    int from = keyboardRow;
+    for (int value = 0; from < 0 && value < kAlternatives; ++value)
+        if (selected[value])
+            from = value;
+    if (from < 0)
+        from = step > 0 ? -1 : kAlternatives;
+    int next = from;
+    do
+        next = (next + step + kAlternatives) % kAlternatives;
+    while (!IsOffered(next));
+
+    const int left = keyboardRow;
+    keyboardRow = next;
+    if (left >= 0 && !selected[left])
+        SetRowShade(left, kRowNormal);
+    if (!selected[next])
+        SetRowShade(next, kRowPointed);
 }
 
 bool OutputMapping::IsSelected(int value) const

@@ -6,8 +6,8 @@ class VandorFrame;
 class wxPanel;
 class wxStaticBitmap;
 
-/// The channel-mapping dialog: four alternatives of the output assignment, one row each, chosen by a click and
-/// stored by OK. The main window creates it for each use and deletes it after ShowModal.
+/// The channel-mapping dialog: four alternatives of the output assignment, one row each, chosen by a click or
+/// from the keyboard and stored by OK. The main window creates it for each use and deletes it after ShowModal.
 class OutputMapping : public wxDialog {
 public:
     /// Alternatives (output assignment values 0 to 3).
@@ -55,6 +55,13 @@ public:
     /// CANCEL: ends the dialog with wxID_ABORT; nothing is stored.
     void OnCancel(wxMouseEvent& event);
 
+    /// Keys: Escape as CANCEL, Return as OK, Tab, Shift+Tab and the arrows move among the rows, Space chooses.
+    void OnKey(wxKeyEvent& event);
+    /// Whether OK failed to store the choice because the link to the controller failed.
+    bool StoreFailed() const { return storeFailed; }
+    /// The row the keyboard is on (-1 before any key moved there).
+    int GetKeyboardRow() const { return keyboardRow; }
+
     /// Whether the alternative's selection flag is set (false outside 0 to 3).
     bool IsSelected(int value) const;
     /// The row panel of an alternative (null outside 0 to 3).
@@ -73,11 +80,17 @@ private:
     void RowMouseEnter(int value);
     void RowMouseLeave(int value);
     bool IsThreeWireModel() const;
+    bool IsOffered(int value) const;
+    void MoveKeyboardRow(int step);
+    void Confirm();
+    void EndFailedStore();
 
     VandorFrame* mainWindow = nullptr;
     // Only SelectAlternative and UnselectAlternative write them; they start clear so that OK stores nothing
     // unless a row was selected.
     bool selected[kAlternatives] = {false, false, false, false};
+    bool storeFailed = false;
+    int keyboardRow = -1;
     wxPanel* rows[kAlternatives] = {};
     wxPanel* threeWireRow = nullptr;
     wxStaticBitmap* pictures[kAlternatives][1 + kOutputs] = {};

@@ -132,6 +132,21 @@ TEST_F(AdvancedTest, SlidersWriteOnTheProductsScale)
     }
 }
 
+TEST_F(AdvancedTest, EverySliderShowsAMarkAtEachStep)
+{
+    struct Case {
+        const char* name;
+        int steps;
+    };
+    const Case cases[] = {{"ID_SLIDER1", 11}, {"ID_SLIDER2", 7}, {"ID_SLIDER3", 3}};
+    for (const Case& c : cases) {
+        auto* slider = dynamic_cast<wxSlider*>(wxWindow::FindWindowByName(c.name, advancedDialog));
+        ASSERT_NE(slider, nullptr) << c.name;
+        EXPECT_EQ(slider->GetMax() - slider->GetMin() + 1, c.steps) << c.name;
+        EXPECT_EQ(slider->GetTickFreq(), 1) << c.name << ": a mark at every step";
+    }
+}
+
 TEST_F(AdvancedTest, SliderAtTheStoredValueWritesAndPostsNothing)
 {
     Connect();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The two settings dialogs end to end: "Extra settings" and "Channel Configuration" opened from the real menu by
-# X input, a new mapping chosen by real clicks and its commands seen on the controller's side, screenshots of both
-# dialogs, and a clean exit.
+# X input, a new mapping chosen by real clicks and its commands seen on the controller's side, the mapping dialog
+# by keyboard, Extra settings greyed while the controller is unplugged and back after, screenshots of both dialogs,
+# and a clean exit.
 # Arguments: program, simulator library, logdecode, private key, xwin, artifact folder (screenshots go to its
 # dialogs/ folder).
 set -euo pipefail
@@ -10,10 +11,10 @@ artifacts=$artifacts/dialogs
 extra="Extra settings"
 mapping="Channel Configuration - choose the function of each output"
 mkdir -p "$artifacts"
-rm -f "$artifacts"/extra-settings.png "$artifacts"/channel-mapping*.png "$artifacts"/main-window-after-mapping.png
+rm -f "$artifacts"/extra-settings*.png "$artifacts"/screen-unplugged.png "$artifacts"/menu-unplugged.png "$artifacts"/channel-mapping*.png "$artifacts"/main-window-after-mapping.png
 
 HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_VIOLATIONS_FILE=$home/violations VUCAN_SIM_FRAMES_FILE=$home/frames \
-  VUCAN_SIM_REPORT_INTERVAL_US=1000 "$program" >"$home/stdout" 2>"$home/stderr" &
+  VUCAN_SIM_REPORT_INTERVAL_US=1000 VUCAN_SIM_CONTROL_FILE=$home/control "$program" >"$home/stdout" 2>"$home/stderr" &
 pid=$!
 
 "$xwin" wait-shown "$title" 20000 >/dev/null || fail "the main window did not appear"
@@ -66,6 +67,57 @@ cp "$home/frames" "$artifacts/frames-after-mapping.txt"
 "$xwin" shown "$title" || fail "the main window went away"
 "$xwin" shot "$title" "$artifacts/main-window-after-mapping.png" || fail "no screenshot of the main window"
 echo "outputs switched off and the new mapping written"
+
+# The mapping dialog by keyboard (keys go to the window under the pointer: a click on its header puts it there).
+# Tab and Space choose another row, Escape cancels: no output goes off. Return confirms: they go off again.
+offs() { grep -c '^5306130300' "$home/frames" || true; }
+before=$(offs)
+menu 3
+"$xwin" wait-shown "$mapping" 5000 >/dev/null || fail "the channel-mapping dialog did not appear again"
+sleep 0.5
+"$xwin" click "$mapping" 60 40 || fail "could not point at the channel-mapping dialog"
+"$xwin" key - Tab && "$xwin" key - Tab && "$xwin" key - space || fail "could not type into the dialog"
+sleep 0.3
+"$xwin" shot "$mapping" "$artifacts/channel-mapping-keyboard.png" || fail "no screenshot after the keys"
+"$xwin" key - Escape || fail "could not press Escape"
+for _ in $(seq 1 100); do "$xwin" shown "$mapping" || break; sleep 0.05; done
+"$xwin" shown "$mapping" && fail "Escape did not close the channel-mapping dialog"
+sleep 0.5
+[ "$(offs)" -eq "$before" ] || fail "the outputs went off after Escape"
+menu 3
+"$xwin" wait-shown "$mapping" 5000 >/dev/null || fail "the channel-mapping dialog did not appear a third time"
+sleep 0.5
+"$xwin" click "$mapping" 60 40 || fail "could not point at the channel-mapping dialog"
+"$xwin" key - Return || fail "could not press Return"
+for _ in $(seq 1 100); do "$xwin" shown "$mapping" || break; sleep 0.05; done
+"$xwin" shown "$mapping" && fail "Return did not close the channel-mapping dialog"
+for _ in $(seq 1 100); do [ "$(offs)" -gt "$before" ] && break; sleep 0.05; done
+[ "$(offs)" -gt "$before" ] || fail "Return did not confirm the mapping"
+echo "the channel-mapping dialog by keyboard: Escape cancelled, Return confirmed;" \
+  "screenshot in $artifacts/channel-mapping-keyboard.png"
+
+# Extra settings left open while the controller is unplugged: greyed, then the controller's values again.
+banner_hidden() { [ "$("$xwin" pixel "$title" 5 125)" = "164 164 164" ]; }
+menu 2
+"$xwin" wait-shown "$extra" 5000 >/dev/null || fail "the extra-settings dialog did not appear again"
+echo unplug >"$home/control"
+for _ in $(seq 1 100); do banner_hidden || break; sleep 0.05; done
+banner_hidden && fail "no status banner after the controller was unplugged"
+sleep 0.5
+"$xwin" shot "$extra" "$artifacts/extra-settings-unplugged.png" || fail "no screenshot of the greyed dialog"
+"$xwin" screen - "$artifacts/screen-unplugged.png" || fail "no screenshot of the screen"
+"$xwin" click "$title" 922 59 || fail "could not click the menu button"
+sleep 0.5
+"$xwin" screen - "$artifacts/menu-unplugged.png" || fail "no screenshot of the menu"
+"$xwin" key - Escape || fail "could not close the menu"
+echo plug >"$home/control"
+for _ in $(seq 1 200); do banner_hidden && break; sleep 0.05; done
+banner_hidden || fail "the controller did not connect again"
+sleep 0.5
+"$xwin" shot "$extra" "$artifacts/extra-settings-replugged.png" || fail "no screenshot after the reconnection"
+"$xwin" close "$extra" || fail "could not close the extra-settings dialog"
+echo "extra settings greyed while unplugged and back after; screenshots in $artifacts/extra-settings-unplugged.png" \
+  "and extra-settings-replugged.png"
 
 expect_clean_exit
 expect_no_violations

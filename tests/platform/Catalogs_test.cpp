@@ -41,6 +41,8 @@ const Translated kLookedUp[] = {
     {"White channel", "Weißer Kanal"},
     {"7.5 Amps", "7,5 Ampere"},
     {"Fuse Overload!", "Sicherung überlastet!"},
+    {"The connection to the vuCAN was lost. The change was not stored.",
+     "Die Verbindung zum vuCAN wurde unterbrochen. Die Änderung wurde nicht gespeichert."},
     {"Strobe on \"Flash to pass\"", "Blitzen bei „Lichthupe“"},
     {"10A Continuous\n25A peak (20s)", "10 A Dauer\n25 A Spitze (20 s)"},
     {"California Legal && Auto-Flash", "Kalifornische Vorschrift && Auto-Blinken"},

@@ -1,0 +1,260 @@
+// The settings dialogs while no controller is connected: not offered, greyed when open, the controller's values
+// again once it is back, and a connection lost in the middle of a change ends in a box saying it was not stored.
+#include "tests/dialogs/DialogFixture.h"
+#include "tests/frame/VandorFrameProbe.h"
+#include "tests/support/CaseName.h"
+
+#include "app/config/DeviceConfiguration.h"
+#include "panels/Advanced.h"
+#include "panels/OutputMapping.h"
+
+#include <functional>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+
+namespace dialogtest {
+namespace {
+
+const char* const kNotStored = "The connection to the vuCAN was lost. The change was not stored.";
+
+// Every window below a window, itself included.
+void CollectWindows(wxWindow* window, std::vector<wxWindow*>& all)
+{
+    all.push_back(window);
+    for (wxWindow* child : window->GetChildren())
+        CollectWindows(child, all);
+}
+
+class DisconnectedDialogsTest : public DialogTest {
+public:
+    // What the cases do in the dialogs.
+    using DialogTest::ChannelConfiguration;
+    using DialogTest::ExtraSettings;
+    using DialogTest::ClickRow;
+    using DialogTest::PressButton;
+    using DialogTest::PressRestore;
+
+protected:
+    std::shared_ptr<DevConfig::DeviceConfiguration> Model() { return frame->connectedDevice.GetCurrentConfiguration(); }
+
+    void Unplug()
+    {
+        vucansim::Simulator::instance().unplug();
+        Tick();
+        ASSERT_FALSE(frame->IsConnected());
+    }
+    void PlugBack()
+    {
+        vucansim::Simulator::instance().plugIn();
+        for (int i = 0; i < 5 && !frame->IsConnected(); ++i)
+            Tick();
+        ASSERT_TRUE(frame->IsConnected()) << "the controller did not connect again";
+    }
+
+    /// Whether a menu entry is there to be chosen.
+    bool Offered(long id)
+    {
+        wxMenuItem* item = VandorFrameProbe(frame).GetPopupMenu().FindItem(id);
+        return item && item->IsEnabled();
+    }
+
+    /// The extra-settings windows that change something: all but the OK button's strip.
+    std::vector<wxWindow*> SettingControls()
+    {
+        std::vector<wxWindow*> all;
+        wxWindow* content = wxWindow::FindWindowByName(wxT("ID_PANEL1"), advancedDialog);
+        wxWindow* strip = wxWindow::FindWindowByName(wxT("ID_PANEL2"), advancedDialog);
+        for (wxWindow* child : content->GetChildren())
+            if (child != strip)
+                CollectWindows(child, all);
+        return all;
+    }
+    void ExpectSettingsTakeChanges(bool take)
+    {
+        const std::vector<wxWindow*> controls = SettingControls();
+        EXPECT_GE(controls.size(), 10u);
+        for (wxWindow* control : controls)
+            EXPECT_EQ(control->IsEnabled(), take) << control->GetName().utf8_string();
+        for (wxWindow* window : wxWindow::FindWindowByName(wxT("ID_PANEL2"), advancedDialog)->GetChildren())
+            EXPECT_TRUE(window->IsEnabled()) << "OK still closes the dialog";
+    }
+};
+
+TEST_F(DisconnectedDialogsTest, SettingsEntriesAreOfferedOnlyWhileConnectedAndDoNothingOtherwise)
+{
+    struct Entry {
+        const char* name;
+        long id;
+        std::function<bool()> choose; // true when the entry's dialog came up
+    };
+    const Entry entries[] = {
+        {"Extra settings", VandorFrame::ID_MENU_EXTRASETTINGS,
+         [this] {
+             ExtraSettings();
+             return advancedDialog->IsShown();
+         }},
+        {"Channel Configuration", VandorFrame::ID_MENU_CHANNELCONFIGURATION,
+         [this] {
+             ChannelConfiguration([](OutputMapping& dialog) {
+                 ClickRow(dialog, 3);
+                 PressButton(dialog, "OK");
+             });
+             return driver.shown > 0;
+         }},
+    };
+    Connect();
+    for (const Entry& entry : entries)
+        EXPECT_TRUE(Offered(entry.id)) << entry.name;
+
+    ASSERT_NO_FATAL_FAILURE(Unplug());
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.name);
+        EXPECT_FALSE(Offered(entry.id)) << "greyed while not connected";
+        const size_t mark = FrameMark();
+        EXPECT_FALSE(entry.choose()) << "chosen anyway, it does nothing";
+        HandleSettingsPosts();
+        EXPECT_TRUE(FramesSince(mark).empty());
+        EXPECT_TRUE(Boxes().empty());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(PlugBack());
+    for (const Entry& entry : entries)
+        EXPECT_TRUE(Offered(entry.id)) << entry.name;
+    EXPECT_EQ(Model()->GetOutputAssignment(), 0) << "the layout is unchanged";
+}
+
+TEST_F(DisconnectedDialogsTest, AResellerProductsMenuFollowsTheConnectionWithoutTheMappingEntry)
+{
+    UseProduct(4);
+    Connect();
+    wxMenu& menu = VandorFrameProbe(frame).GetPopupMenu();
+    ASSERT_EQ(menu.FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+    EXPECT_TRUE(Offered(VandorFrame::ID_MENU_EXTRASETTINGS));
+    ASSERT_NO_FATAL_FAILURE(Unplug());
+    EXPECT_FALSE(Offered(VandorFrame::ID_MENU_EXTRASETTINGS));
+
+    // A standard product afterwards: Extra settings is offered again, the mapping entry stays out.
+    UseProduct(0);
+    ASSERT_NO_FATAL_FAILURE(PlugBack());
+    EXPECT_TRUE(Offered(VandorFrame::ID_MENU_EXTRASETTINGS));
+    EXPECT_EQ(menu.FindItem(VandorFrame::ID_MENU_CHANNELCONFIGURATION), nullptr);
+}
+
+TEST_F(DisconnectedDialogsTest, OpenExtraSettingsAreGreyedWhileUnpluggedAndShowTheControllersValuesAgain)
+{
+    Connect();
+    Model()->SetBrightness(0, BRIGHTNESS_FLASHING_INTENSITY, 0);
+    frame->PostSettingsChanged();
+    HandleSettingsPosts();
+    Reconnect();
+    ASSERT_EQ(Model()->GetFlashingIntensity(0), 0u);
+    ExtraSettings();
+    ASSERT_TRUE(advancedDialog->IsShown());
+    ExpectSettingsTakeChanges(true);
+
+    // Moved while the plug is pulled, before the next tick notices: the write fails and is dropped.
+    vucansim::Simulator::instance().unplug();
+    MoveSlider("ID_SLIDER1", 9);
+    ASSERT_EQ(advancedDialog->GetIntensityLabel()->GetLabel(), "90");
+    Tick();
+    ASSERT_FALSE(frame->IsConnected());
+    HandleSettingsPosts();
+    ExpectSettingsTakeChanges(false);
+    EXPECT_TRUE(advancedDialog->IsShown());
+
+    ASSERT_NO_FATAL_FAILURE(PlugBack());
+    ExpectSettingsTakeChanges(true);
+    EXPECT_TRUE(advancedDialog->IsShown());
+    EXPECT_EQ(Model()->GetFlashingIntensity(0), 0u) << "the controller never got 90 %";
+    EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), 0);
+    EXPECT_EQ(advancedDialog->GetIntensityLabel()->GetLabel(), "0");
+    EXPECT_EQ(advancedDialog->GetIconName(), "tail_off_bitmap");
+}
+
+// A change that loses the connection on its way to the controller.
+struct LostConnection {
+    const char* name;
+    uint32_t product;
+    void (*change)(DisconnectedDialogsTest&);
+};
+
+const LostConnection kLostConnections[] = {
+    {"RestoreOnAPulledPlug", 0,
+     [](DisconnectedDialogsTest& t) {
+         t.ExtraSettings();
+         vucansim::Simulator::instance().unplug();
+         t.PressRestore();
+     }},
+    {"RestoreWithThePortFailingAfterTheFirstOutputWentOff", 0,
+     [](DisconnectedDialogsTest& t) {
+         t.ExtraSettings();
+         vucansim::Simulator::instance().failWrite({2, -1, L"Device disconnected"});
+         t.PressRestore();
+     }},
+    {"MappingOnAPulledPlug", 0,
+     [](DisconnectedDialogsTest& t) {
+         t.ChannelConfiguration([](OutputMapping& dialog) {
+             vucansim::Simulator::instance().unplug();
+             DisconnectedDialogsTest::ClickRow(dialog, 3);
+             DisconnectedDialogsTest::PressButton(dialog, "OK");
+         });
+     }},
+    {"MappingWithThePortFailingBetweenTheOutputs", 0,
+     [](DisconnectedDialogsTest& t) {
+         t.ChannelConfiguration([](OutputMapping& dialog) {
+             vucansim::Simulator::instance().failWrite({3, -1, L"Device disconnected"});
+             DisconnectedDialogsTest::ClickRow(dialog, 3);
+             DisconnectedDialogsTest::PressButton(dialog, "OK");
+         });
+     }},
+    {"MappingOnAThreeWireModelAtItsOk", 3,
+     [](DisconnectedDialogsTest& t) {
+         t.ChannelConfiguration([](OutputMapping& dialog) {
+             vucansim::Simulator::instance().unplug();
+             DisconnectedDialogsTest::ClickRow(dialog, 1);
+             DisconnectedDialogsTest::PressButton(dialog, "OK");
+         });
+     }},
+};
+
+void PrintTo(const LostConnection& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LostConnectionTest : public DisconnectedDialogsTest, public ::testing::WithParamInterface<LostConnection> {};
+
+TEST_P(LostConnectionTest, EndsInABoxThatSaysTheChangeWasNotStored)
+{
+    UseProduct(GetParam().product);
+    if (GetParam().product == 3)
+        WireThreeWire(0);
+    Connect();
+    const auto before = vucansim::Controller::instance().state();
+
+    GetParam().change(*this);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].message, kNotStored);
+    EXPECT_EQ(Boxes()[0].caption, "Error");
+    EXPECT_TRUE(Boxes()[0].style & wxICON_ERROR);
+    EXPECT_FALSE(Boxes()[0].timerRunning) << "no tick behind the box";
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_FALSE(Offered(VandorFrame::ID_MENU_EXTRASETTINGS)) << "greyed once the box is closed";
+    EXPECT_FALSE(VandorFrameProbe(frame).IsPollingPaused());
+    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
+    EXPECT_EQ(outputMappingDialog, nullptr);
+    HandleSettingsPosts(); // writes nothing while not connected
+
+    ASSERT_NO_FATAL_FAILURE(PlugBack());
+    const auto after = vucansim::Controller::instance().state();
+    EXPECT_EQ(after.filters, before.filters) << "nothing was stored";
+    EXPECT_EQ(after.defaultRestores, before.defaultRestores);
+    EXPECT_EQ(Model()->GetOutputAssignment(), 0);
+    EXPECT_EQ(VandorFrameProbe(frame).GetHornPanel(), nullptr) << "the layout is the stored one";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LostConnectionTest, ::testing::ValuesIn(kLostConnections),
+                         testsupport::CaseName());
+
+} // namespace
+} // namespace dialogtest
