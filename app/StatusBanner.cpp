@@ -23,6 +23,7 @@ StatusBanner::StatusBanner(wxWindow* parent, long panelId, long textId, std::fun
                             wxT("ID_STATICTEXT65"));
     text->SetFont(panel->GetFont()); // measured in the banner's font from the start
     text->SetForegroundColour(*wxBLACK);
+    HoldTextHeight();
     column->Add(text, 0, wxALL | wxALIGN_CENTER, 5);
     FitPanel(panel, column);
 }
@@ -57,6 +58,7 @@ void StatusBanner::SetText(const wxString& line)
     if (text->GetLabel() == line)
         return;
     text->SetLabel(line);
+    HoldTextHeight();
     // Text is measured for real only once the window is on screen: a banner fitted before that may be too low
     // for its text.
     wxSizer* sizer = panel->GetSizer();
@@ -65,6 +67,13 @@ void StatusBanner::SetText(const wxString& line)
         relayout();
     }
     panel->Layout(); // centres the new text
+}
+
+void StatusBanner::HoldTextHeight()
+{
+    // Until the window is first on the screen the toolkit measures the label in its default font, and the banner
+    // set before the first show would be too low for its text: the font's own measure holds either way.
+    text->SetMinSize(wxSize(wxDefaultCoord, text->GetTextExtent(text->GetLabel()).y));
 }
 
 void StatusBanner::SetShown(bool shown)

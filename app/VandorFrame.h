@@ -226,6 +226,7 @@ private:
     bool RestoreAfterUpdate();
     bool CheckFirmware();
     void CompleteConnection();
+    void ShowMeasuredState();
     void ActOnFaultCode(uint32_t code);
     int AskForRecovery();
     bool BootloaderAnswers();

@@ -216,6 +216,7 @@ void VandorFrame::ExitAfterError(const zelutil::Exception& e)
 void VandorFrame::CompleteConnection()
 {
     BuildChannelPanels();
+    ShowMeasuredState();
     SplashScreen* splash = wxGetApp().GetSplashScreen();
     if (splash && splash->IsShown())
         splash->Close(false);
