@@ -11,6 +11,22 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+namespace {
+
+/// Counts the boxes of a handler as up for as long as it runs.
+class BoxesUp {
+public:
+    explicit BoxesUp(int& count) : count(count) { ++count; }
+    ~BoxesUp() { --count; }
+    BoxesUp(const BoxesUp&) = delete;
+    BoxesUp& operator=(const BoxesUp&) = delete;
+
+private:
+    int& count;
+};
+
+} // namespace
+
 const long SplashScreen::ID_BUTTON1 = wxNewId();
 const long SplashScreen::ID_STATICBITMAP1 = wxNewId();
 const long SplashScreen::ID_STATICTEXT1 = wxNewId();
@@ -72,7 +88,15 @@ SplashScreen::SplashScreen(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /
     Centre(wxBOTH);
 
     Bind(wxEVT_BUTTON, &SplashScreen::OnCloseButton, this, ID_BUTTON1);
-    Bind(wxEVT_BUTTON, &SplashScreen::OnUploadLogs, this, ID_BUTTON2);
+    // Counted while its boxes are up, so that a controller plugged in meanwhile does not take their owner away.
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent& event) {
+            const BoxesUp up(openBoxes);
+            OnUploadLogs(event);
+        },
+        ID_BUTTON2);
+    Bind(wxEVT_CLOSE_WINDOW, &SplashScreen::OnClose, this);
 }
 
 bool SplashScreen::Show(bool show)
@@ -89,6 +113,19 @@ bool SplashScreen::Show(bool show)
 void SplashScreen::OnCloseButton(wxCommandEvent& /*event*/)
 {
     wxTheApp->Exit();
+}
+
+void SplashScreen::OnClose(wxCloseEvent& event)
+{
+    // The program's own splash screen is its only window until a controller is connected: closing it from the
+    // window manager ends the program like its close button, where the dialog's own handling would only hide it.
+    VandorApp* app = dynamic_cast<VandorApp*>(wxTheApp);
+    VandorFrame* frame = app && app->GetSplashScreen() == this ? app->GetMainFrame() : nullptr;
+    if (frame && !frame->IsConnected()) {
+        wxTheApp->Exit();
+        return;
+    }
+    event.Skip(); // the main window takes over
 }
 
 void SplashScreen::OnUploadLogs(wxCommandEvent& /*event*/)

@@ -240,6 +240,7 @@ private:
     void ExitApplication();
     void StopTimer();
     void SetSplashStatus(const wxString& text);
+    bool SplashHasBoxOpen() const;
     wxString VersionLine() const;
     static uint32_t SerialFromReply(const qorcode::Response& reply);
     static wxString MessageOf(const zelutil::Exception& e);

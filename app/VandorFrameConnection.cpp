@@ -28,10 +28,18 @@ void VandorFrame::OnConnectionTimer(wxTimerEvent&)
 {
     ticked = true;
     UpdateStatusBanner();
-    if (serialNumber == 0)
-        IdentifyDevice();
-    else
+    if (serialNumber != 0)
         PollConnectedDevice();
+    else if (!SplashHasBoxOpen())
+        IdentifyDevice();
+}
+
+bool VandorFrame::SplashHasBoxOpen() const
+{
+    // The box stays the splash screen's, on top and modal: a main window shown behind it would take no clicks and
+    // the box's owner would be gone. The controller is connected once the box is closed.
+    const SplashScreen* splash = wxGetApp().GetSplashScreen();
+    return splash && splash->IsShown() && splash->HasBoxOpen();
 }
 
 void VandorFrame::FirstAttempt()
