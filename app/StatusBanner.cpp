@@ -12,10 +12,22 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+namespace {
+
+/// A panel of text only: with nothing to operate it would take the keyboard focus itself, and Tab would stop on it.
+class TextOnlyPanel : public wxPanel {
+public:
+    using wxPanel::wxPanel;
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+} // namespace
+
 StatusBanner::StatusBanner(wxWindow* parent, long panelId, long textId, std::function<void()> relayout)
     : relayout(std::move(relayout))
 {
-    panel = new wxPanel(parent, panelId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL3"));
+    panel = new TextOnlyPanel(parent, panelId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL3"));
     panel->SetBackgroundColour(wxColour(255, 242, 0));
     panel->SetFont(wxFont(13, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     auto* column = new wxBoxSizer(wxVERTICAL);

@@ -212,6 +212,7 @@ private:
     void BuildStandardPanels(const wxString (&labels)[4]);
     void BuildResellerPanels(const wxString (&labels)[4]);
     void ShowProductLook(bool reseller);
+    void FocusFirstControl();
     void WriteChannelFuse(uint8_t channel, uint8_t amps);
     void ShowFuseState(PanelBase* panel, bool tripped, const char* message);
 
