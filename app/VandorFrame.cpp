@@ -61,6 +61,9 @@ namespace {
 
 const wxColour kMainGrey(215, 215, 215);
 
+/// Screen height the main window leaves free for its own title bar and the desktop's panels.
+constexpr int kScreenHeightLeftFree = 110;
+
 } // namespace
 
 VandorFrame::VandorFrame(wxWindow* parent)
@@ -197,7 +200,7 @@ void VandorFrame::RelayoutToScreen()
     Refresh(true);
     wxSize fitted = FitToContent();
     const wxRect area = WorkArea(*this);
-    const int limit = std::min(screenHeight - 110, area.GetHeight());
+    const int limit = std::min(screenHeight - kScreenHeightLeftFree, area.GetHeight());
     const int scrollBar = fitted.GetHeight() > limit ? 17 : 0;
     const int excess = fitted.GetWidth() + scrollBar - area.GetWidth();
     if (excess > 0) {
