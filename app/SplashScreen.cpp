@@ -11,22 +11,6 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-namespace {
-
-/// Counts the boxes of a handler as up for as long as it runs.
-class BoxesUp {
-public:
-    explicit BoxesUp(int& count) : count(count) { ++count; }
-    ~BoxesUp() { --count; }
-    BoxesUp(const BoxesUp&) = delete;
-    BoxesUp& operator=(const BoxesUp&) = delete;
-
-private:
-    int& count;
-};
-
-} // namespace
-
 const long SplashScreen::ID_BUTTON1 = wxNewId();
 const long SplashScreen::ID_STATICBITMAP1 = wxNewId();
 const long SplashScreen::ID_STATICTEXT1 = wxNewId();
@@ -88,14 +72,7 @@ SplashScreen::SplashScreen(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /
     Centre(wxBOTH);
 
     Bind(wxEVT_BUTTON, &SplashScreen::OnCloseButton, this, ID_BUTTON1);
-    // Counted while its boxes are up, so that a controller plugged in meanwhile does not take their owner away.
-    Bind(
-        wxEVT_BUTTON,
-        [this](wxCommandEvent& event) {
-            const BoxesUp up(openBoxes);
-            OnUploadLogs(event);
-        },
-        ID_BUTTON2);
+    Bind(wxEVT_BUTTON, &SplashScreen::OnUploadLogs, this, ID_BUTTON2);
     Bind(wxEVT_CLOSE_WINDOW, &SplashScreen::OnClose, this);
 }
 

@@ -47,15 +47,11 @@ public:
 
     /// Shows or hides the window; the splash picture is held only while it is shown.
     bool Show(bool show = true) override;
-    /// Whether a box the user opened from this window is up; the main window waits for it before it takes over.
-    bool HasBoxOpen() const { return openBoxes > 0; }
 
 private:
     void OnCloseButton(wxCommandEvent& event);
     void OnUploadLogs(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
-
-    int openBoxes = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -36,10 +36,11 @@ void VandorFrame::OnConnectionTimer(wxTimerEvent&)
 
 bool VandorFrame::SplashHasBoxOpen() const
 {
-    // The box stays the splash screen's, on top and modal: a main window shown behind it would take no clicks and
-    // the box's owner would be gone. The controller is connected once the box is closed.
+    // While the splash screen is up every box is its own: the main window is hidden. The box stays on top and
+    // modal, and a main window shown behind it would take no clicks while the box's owner is gone: the controller
+    // is connected once the box is closed.
     const SplashScreen* splash = wxGetApp().GetSplashScreen();
-    return splash && splash->IsShown() && splash->HasBoxOpen();
+    return splash && splash->IsShown() && wxGetApp().ModalBoxesUp() > 0;
 }
 
 void VandorFrame::FirstAttempt()

@@ -6,9 +6,14 @@
 #include "tests/support/ScopedEnvironment.h"
 
 #include <dlfcn.h>
+#include <fstream>
+#include <sys/stat.h>
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/stdpaths.h>
+#include <wx/timer.h>
 
 namespace frametest {
 namespace {
@@ -41,70 +46,129 @@ protected:
 
 /// What the windows were while one box of the splash screen was up and the ticks ran.
 struct WhileUp {
+    std::string message;
     bool connected;
     bool frameShown;
     bool splashShown;
 };
 
-/// Plugs the controller in and lets the ticks run while each box is up, noting what they did.
-class PlugInWhileUp : public testsupport::ScopedBoxCatcher<> {
+// The desktop's own message boxes shown for real, each with its own modal loop: while one is up, the controller
+// may be plugged in and the ticks run; then the box is closed with OK, as the user would.
+class RealBoxes : public wxModalDialogHook {
 public:
-    PlugInWhileUp(VandorFrame* frame, SplashScreen* splash, std::function<void()> tick)
-        : frame(frame), splash(splash), tick(std::move(tick))
+    explicit RealBoxes(std::function<WhileUp(size_t box, const std::string& message)> whileUp)
+        : whileUp(std::move(whileUp))
     {
+        boxAnswerer().Unregister();
+        Register();
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Answer(); });
+    }
+    ~RealBoxes() override
+    {
+        Unregister();
+        boxAnswerer().Register();
     }
     std::vector<WhileUp> seen;
 
 protected:
-    void note(testsupport::CaughtBox&, wxMessageDialogBase&) override
+    int Enter(wxDialog* dialog) override
     {
-        vucansim::Simulator::instance().plugIn();
-        for (int i = 0; i < 5; ++i)
-            tick();
-        seen.push_back({frame->IsConnected(), frame->IsShown(), splash->IsShown()});
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box) {
+            ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle().utf8_string();
+            return wxID_CANCEL;
+        }
+        up = dialog;
+        message = box->GetMessage().utf8_string();
+        timer.StartOnce(20); // runs in the box's own loop
+        return wxID_NONE;
     }
+    void Exit(wxDialog*) override { up = nullptr; }
 
 private:
-    VandorFrame* frame;
-    SplashScreen* splash;
-    std::function<void()> tick;
+    void Answer()
+    {
+        if (!up)
+            return;
+        seen.push_back(whileUp(seen.size(), message));
+        using Respond = void (*)(void*, int);
+        auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+        constexpr int kResponseOk = -5;
+        ASSERT_NE(respond, nullptr);
+        respond(up->GetHandle(), kResponseOk);
+    }
+
+    std::function<WhileUp(size_t, const std::string&)> whileUp;
+    wxDialog* up = nullptr;
+    std::string message;
+    wxTimer timer;
 };
 
 // A controller that appears while a box of the splash screen is up waits for it: the box keeps its owner and stays
-// on top, and the main window comes when it is closed, never disabled behind it. Both boxes of the log upload
-// without a log folder count.
+// on top, and the main window comes when it is closed, never disabled behind it. This holds for the boxes of the
+// "Upload Logs" handler and for the box that a failed launcher brings later, after the handler returned.
 TEST_F(SplashHandoverTest, ControllerThatAppearsUnderASplashBoxWaitsForIt)
 {
-    const wxString home = wxFileName::CreateTempFileName("splash-home");
-    wxRemoveFile(home);
-    ASSERT_TRUE(wxMkdir(home));
-    testsupport::ScopedEnvironment environment;
-    environment.set("HOME", home.utf8_string()); // no log folder: the second box says so
+    struct Case {
+        const char* what;
+        bool logFolder;  // with a log folder and a launcher that fails; else no log folder at all
+        size_t plugInAt; // the box under which the controller appears
+        const char* lastBox;
+    };
+    const Case cases[] = {
+        {"instructions, then no log folder", false, 0, "Failed to open log folder!"},
+        {"the launcher's failure, reported later", true, 1, "The log folder could not be opened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const wxString root = wxFileName::CreateTempFileName("splash-home");
+        wxRemoveFile(root);
+        ASSERT_TRUE(wxMkdir(root));
+        ASSERT_TRUE(wxMkdir(root + "/bin"));
+        {
+            testsupport::ScopedEnvironment environment;
+            environment.set("HOME", root.utf8_string());
+            environment.set("PATH", (root + "/bin").utf8_string());
+            if (c.logFolder) {
+                ASSERT_TRUE(wxFileName::Mkdir(wxStandardPaths::Get().GetUserDataDir(), wxS_DIR_DEFAULT,
+                                              wxPATH_MKDIR_FULL));
+                const std::string launcher = (root + "/bin/xdg-open").utf8_string();
+                std::ofstream(launcher) << "#!/bin/sh\nexit 1\n";
+                ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
+            }
 
-    vucansim::Simulator::instance().unplug();
-    Ticks(2);
-    ASSERT_FALSE(frame->IsConnected());
-    ASSERT_TRUE(splash->IsShown());
+            vucansim::Simulator::instance().unplug();
+            Ticks(2);
+            ASSERT_FALSE(frame->IsConnected());
+            ASSERT_TRUE(splash->IsShown());
 
-    PlugInWhileUp boxes(frame, splash, [this] { Tick(); });
-    ClickUploadLogs();
-    ASSERT_EQ(boxes.boxes.size(), 2u);
-    EXPECT_EQ(boxes.boxes[1].message, "Failed to open log folder!");
-    ASSERT_EQ(boxes.seen.size(), 2u);
-    for (size_t i = 0; i < boxes.seen.size(); ++i) {
-        SCOPED_TRACE(boxes.boxes[i].message);
-        EXPECT_FALSE(boxes.seen[i].connected);
-        EXPECT_FALSE(boxes.seen[i].frameShown) << "the main window came while the box was up";
-        EXPECT_TRUE(boxes.seen[i].splashShown) << "the box lost its owner";
+            RealBoxes boxes([&](size_t box, const std::string& message) {
+                if (box == c.plugInAt)
+                    vucansim::Simulator::instance().plugIn();
+                Ticks(5);
+                return WhileUp{message, frame->IsConnected(), frame->IsShown(), splash->IsShown()};
+            });
+            ClickUploadLogs();
+            ASSERT_TRUE(PumpUntil([&] { return boxes.seen.size() == 2; })) << "the second box never came";
+            EXPECT_EQ(boxes.seen[1].message.rfind(c.lastBox, 0), 0u) << boxes.seen[1].message;
+            for (const WhileUp& up : boxes.seen) {
+                SCOPED_TRACE(up.message);
+                EXPECT_FALSE(up.connected);
+                EXPECT_FALSE(up.frameShown) << "the main window came while the box was up";
+                EXPECT_TRUE(up.splashShown) << "the box lost its owner";
+            }
+        }
+
+        Tick();
+        EXPECT_TRUE(frame->IsConnected()) << "the next tick after the box connects";
+        EXPECT_TRUE(frame->IsShown());
+        EXPECT_TRUE(frame->IsEnabled());
+        EXPECT_FALSE(splash->IsShown());
+        EXPECT_EQ(app().exitRequests, 0);
+        wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
     }
-
-    Tick();
-    EXPECT_TRUE(frame->IsConnected()) << "the next tick after the box connects";
-    EXPECT_TRUE(frame->IsShown());
-    EXPECT_TRUE(frame->IsEnabled());
-    EXPECT_FALSE(splash->IsShown());
-    EXPECT_EQ(app().exitRequests, 0);
-    wxRmdir(home);
 }
 
 // The window manager's close (its title bar's button, or a tool that asks as it does) ends the program while no
