@@ -1,7 +1,6 @@
 // The splash screen while no controller is connected and when one appears: its boxes stay the user's, and every way
 // of closing it ends the program.
 #include "tests/frame/FrameFixture.h"
-#include "tests/frame/VandorFrameProbe.h"
 #include "tests/support/KeyPress.h"
 #include "tests/support/ScopedEnvironment.h"
 
