@@ -73,6 +73,7 @@ SplashScreen::SplashScreen(wxWindow* parent, wxWindowID /*id*/, const wxPoint& /
 
     Bind(wxEVT_BUTTON, &SplashScreen::OnCloseButton, this, ID_BUTTON1);
     Bind(wxEVT_BUTTON, &SplashScreen::OnUploadLogs, this, ID_BUTTON2);
+    Bind(wxEVT_CLOSE_WINDOW, &SplashScreen::OnClose, this);
 }
 
 bool SplashScreen::Show(bool show)
@@ -89,6 +90,19 @@ bool SplashScreen::Show(bool show)
 void SplashScreen::OnCloseButton(wxCommandEvent& /*event*/)
 {
     wxTheApp->Exit();
+}
+
+void SplashScreen::OnClose(wxCloseEvent& event)
+{
+    // The program's own splash screen is its only window until a controller is connected: closing it from the
+    // window manager ends the program like its close button, where the dialog's own handling would only hide it.
+    VandorApp* app = dynamic_cast<VandorApp*>(wxTheApp);
+    VandorFrame* frame = app && app->GetSplashScreen() == this ? app->GetMainFrame() : nullptr;
+    if (frame && !frame->IsConnected()) {
+        wxTheApp->Exit();
+        return;
+    }
+    event.Skip(); // the main window takes over
 }
 
 void SplashScreen::OnUploadLogs(wxCommandEvent& /*event*/)

@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 
 class wxButton;
+class wxCloseEvent;
 class wxCommandEvent;
 class wxPanel;
 class wxStaticBitmap;
@@ -50,6 +51,7 @@ public:
 private:
     void OnCloseButton(wxCommandEvent& event);
     void OnUploadLogs(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
 
     wxDECLARE_EVENT_TABLE();
 };

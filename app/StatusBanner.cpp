@@ -12,10 +12,22 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+namespace {
+
+/// A panel of text only: with nothing to operate it would take the keyboard focus itself, and Tab would stop on it.
+class TextOnlyPanel : public wxPanel {
+public:
+    using wxPanel::wxPanel;
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+} // namespace
+
 StatusBanner::StatusBanner(wxWindow* parent, long panelId, long textId, std::function<void()> relayout)
     : relayout(std::move(relayout))
 {
-    panel = new wxPanel(parent, panelId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL3"));
+    panel = new TextOnlyPanel(parent, panelId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_PANEL3"));
     panel->SetBackgroundColour(wxColour(255, 242, 0));
     panel->SetFont(wxFont(13, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -23,6 +35,7 @@ StatusBanner::StatusBanner(wxWindow* parent, long panelId, long textId, std::fun
                             wxT("ID_STATICTEXT65"));
     text->SetFont(panel->GetFont()); // measured in the banner's font from the start
     text->SetForegroundColour(*wxBLACK);
+    HoldTextHeight();
     column->Add(text, 0, wxALL | wxALIGN_CENTER, 5);
     FitPanel(panel, column);
 }
@@ -57,6 +70,7 @@ void StatusBanner::SetText(const wxString& line)
     if (text->GetLabel() == line)
         return;
     text->SetLabel(line);
+    HoldTextHeight();
     // Text is measured for real only once the window is on screen: a banner fitted before that may be too low
     // for its text.
     wxSizer* sizer = panel->GetSizer();
@@ -65,6 +79,13 @@ void StatusBanner::SetText(const wxString& line)
         relayout();
     }
     panel->Layout(); // centres the new text
+}
+
+void StatusBanner::HoldTextHeight()
+{
+    // Until the window is first on the screen the toolkit measures the label in its default font, and the banner
+    // set before the first show would be too low for its text: the font's own measure holds either way.
+    text->SetMinSize(wxSize(wxDefaultCoord, text->GetTextExtent(text->GetLabel()).y));
 }
 
 void StatusBanner::SetShown(bool shown)

@@ -30,6 +30,7 @@ public:
 
 private:
     void SetText(const wxString& text);
+    void HoldTextHeight();
 
     wxPanel* panel = nullptr;
     wxStaticText* text = nullptr;

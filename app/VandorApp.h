@@ -1,4 +1,5 @@
 #pragma once
+#include "app/ModalBoxWatch.h"
 #include "util/FutureTask.h"
 
 #include <wx/app.h>
@@ -46,12 +47,16 @@ public:
     SplashScreen* GetSplashScreen() const { return splashScreen; }
     /// The job queue that the worker thread serves.
     FutureTask& GetJobQueue() { return jobQueue; }
+    /// How many modal boxes are up now, whoever opened them.
+    int ModalBoxesUp() const { return boxWatch.Up(); }
     /// The locale's canonical name, for example "en_GB".
     wxString GetLocaleName() const { return locale.GetCanonicalName(); }
 
 private:
     void InitLocale();
 
+    // First of the program's hooks: it hears of a box only when no other hook answered it instead.
+    ModalBoxWatch boxWatch;
     VandorFrame* mainFrame = nullptr;
     FutureTask jobQueue;
     TaskThread* workerThread = nullptr;

@@ -225,6 +225,7 @@ private:
     void BuildStandardPanels(const wxString (&labels)[4]);
     void BuildResellerPanels(const wxString (&labels)[4]);
     void ShowProductLook(bool reseller);
+    void FocusFirstControl();
     void WriteChannelFuse(uint8_t channel, uint8_t amps);
     void ShowFuseState(PanelBase* panel, bool tripped, const char* message);
 
@@ -239,6 +240,7 @@ private:
     bool RestoreAfterUpdate();
     bool CheckFirmware();
     void CompleteConnection();
+    void ShowMeasuredState();
     void ActOnFaultCode(uint32_t code);
     int AskForRecovery();
     bool BootloaderAnswers();
@@ -252,6 +254,7 @@ private:
     void ExitApplication();
     void StopTimer();
     void SetSplashStatus(const wxString& text);
+    bool SplashHasBoxOpen() const;
     wxString VersionLine() const;
     static uint32_t SerialFromReply(const qorcode::Response& reply);
     static wxString MessageOf(const zelutil::Exception& e);

@@ -5,11 +5,24 @@
 #include "app/StatusBanner.h"
 #include "app/VandorFrame.h"
 #include "util/Exception.h"
-
+#include "util/IOException.h"
 
 void VandorFrame::UpdateStatusBanner()
 {
     banner->Update(serialNumber != 0, diagnosticsDialog->GetCanbusVoltage(), diagnosticsDialog->GetBatteryVoltage());
+}
+
+void VandorFrame::ShowMeasuredState()
+{
+    // The ticks before the connection measured nothing: a window shown with their banner would raise a false alarm
+    // and then jump as the banner changes.
+    try {
+        diagnosticsDialog->RefreshMeasurements();
+    } catch (const zelutil::IOException&) {
+        return; // the next tick meets the failure and ends the connection
+    }
+    UpdateStatusBanner();
+    UpdateFuseStates();
 }
 
 namespace {

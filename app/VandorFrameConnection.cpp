@@ -28,10 +28,19 @@ void VandorFrame::OnConnectionTimer(wxTimerEvent&)
 {
     ticked = true;
     UpdateStatusBanner();
-    if (serialNumber == 0)
-        IdentifyDevice();
-    else
+    if (serialNumber != 0)
         PollConnectedDevice();
+    else if (!SplashHasBoxOpen())
+        IdentifyDevice();
+}
+
+bool VandorFrame::SplashHasBoxOpen() const
+{
+    // While the splash screen is up every box is its own: the main window is hidden. The box stays on top and
+    // modal, and a main window shown behind it would take no clicks while the box's owner is gone: the controller
+    // is connected once the box is closed.
+    const SplashScreen* splash = wxGetApp().GetSplashScreen();
+    return splash && splash->IsShown() && wxGetApp().ModalBoxesUp() > 0;
 }
 
 void VandorFrame::FirstAttempt()

@@ -217,6 +217,7 @@ void VandorFrame::CompleteConnection()
 {
     BuildChannelPanels();
     ShowConnectionState(true);
+    ShowMeasuredState();
     SplashScreen* splash = wxGetApp().GetSplashScreen();
     if (splash && splash->IsShown())
         splash->Close(false);

@@ -53,7 +53,18 @@ void VandorFrame::BuildChannelPanels()
 
     RelayoutToScreen();
     Centre(wxBOTH);
-    SetFocus();
+    FocusFirstControl();
+}
+
+void VandorFrame::FocusFirstControl()
+{
+    // The keyboard starts at the top of the window, on the menu button of the header shown: from there Tab walks
+    // the panels down the window.
+    wxWindow* menuButton = FindWindow(IsVestorVariant() ? ID_BUTTON7 : ID_BUTTON1);
+    if (menuButton && menuButton->IsShown())
+        menuButton->SetFocus();
+    else
+        SetFocus();
 }
 
 void VandorFrame::ShowProductLook(bool reseller)

@@ -39,6 +39,8 @@ protected:
     template <class Event>
     void ExpectOnlyTheAskingWindowGets(const wxEventTypeTag<Event>& type, long askStyle)
     {
+        // A low battery keeps the banner on the screen.
+        Device([](vucansim::ControllerState& s) { s.adcMv[0] = 10500; });
         Connect();
         wxWindow* asking = VandorFrameProbe(frame).GetStatusBanner();
         wxWindow* silent = VandorFrameProbe(frame).GetStandardHeader();

@@ -69,6 +69,20 @@ public:
         XSync(display, False);
         return true;
     }
+    /// Asks a top-level window to close as a window manager does for its title bar's close button (the test display
+    /// has none): the WM_DELETE_WINDOW message of the window's protocols.
+    void AskToClose(unsigned long window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XSync(display, False);
+    }
     /// What the screen shows in a rectangle of screen coordinates, as the server has it now.
     wxImage Pixels(const wxRect& area)
     {
