@@ -64,9 +64,6 @@ const wxColour kMainGrey(215, 215, 215);
 /// Screen height the main window leaves free for its own title bar and the desktop's panels.
 constexpr int kScreenHeightLeftFree = 110;
 
-/// Width added to a main window that scrolls, for its vertical scroll bar.
-constexpr int kScrollBarRoom = 17;
-
 } // namespace
 
 VandorFrame::VandorFrame(wxWindow* parent)
@@ -204,7 +201,9 @@ void VandorFrame::RelayoutToScreen()
     wxSize fitted = FitToContent();
     const wxRect area = WorkArea(*this);
     const int limit = std::min(screenHeight - kScreenHeightLeftFree, area.GetHeight());
-    const int scrollBar = fitted.GetHeight() > limit ? kScrollBarRoom : 0;
+    // Width added to a main window that scrolls, for its vertical scroll bar.
+    const int scrollBarRoom = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    const int scrollBar = fitted.GetHeight() > limit ? scrollBarRoom : 0;
     const int excess = fitted.GetWidth() + scrollBar - area.GetWidth();
     if (excess > 0) {
         NarrowPanels(excess);
@@ -212,7 +211,7 @@ void VandorFrame::RelayoutToScreen()
     }
     SetMaxSize(wxSize(wxDefaultCoord, fitted.GetHeight()));
     if (fitted.GetHeight() > limit)
-        SetSize(wxSize(fitted.GetWidth() + kScrollBarRoom, limit)); // room for the vertical scroll bar
+        SetSize(wxSize(fitted.GetWidth() + scrollBarRoom, limit)); // room for the vertical scroll bar
     else
         SetSize(fitted);
     KeepOnScreen(*this); // a frame that grew where it stands

@@ -457,7 +457,8 @@ TEST_F(FrameOperationsTest, RelayoutLimitsATallFrameToTheScreen)
     area->GetSizer()->Add(new wxPanel(area, wxID_ANY, wxDefaultPosition, wxSize(400, limit + 500)), 0, wxEXPAND, 5);
     frame->RelayoutToScreen();
     EXPECT_EQ(frame->GetSize().y, limit);
-    EXPECT_EQ(frame->GetSize().x, fitted.x + 17) << "room for the scroll bar";
+    EXPECT_EQ(frame->GetSize().x, fitted.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, frame))
+        << "room for the scroll bar";
     EXPECT_GT(frame->GetMaxSize().y, limit) << "the maximum is the fitted height";
 }
 

@@ -95,12 +95,12 @@ void SaveScreen(const std::string& name, wxWindow* box = nullptr)
     ASSERT_TRUE(shot.SaveFile(folder + "/" + name + "@" + ScreenName() + ".png", wxBITMAP_TYPE_PNG));
 }
 
-// The size the designer gave a fitted main window: its content, no taller than the screen less 110 pixels, and 17
-// pixels wider then for the scroll bar.
+// The size the designer gave a fitted main window: its content, no taller than the screen less 110 pixels, and wider
+// then by the toolkit's scroll bar.
 wxSize DesignerFrameSize(const wxSize& content)
 {
     const int limit = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y) - 110;
-    return content.y > limit ? wxSize(content.x + 17, limit) : content;
+    return content.y > limit ? wxSize(content.x + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X), limit) : content;
 }
 
 // The toolkit's own message boxes are the desktop's dialogs, which the toolkit does not measure: their size and
