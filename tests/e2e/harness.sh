@@ -1,7 +1,7 @@
 # Sourced by the end-to-end scripts: their arguments, a display of their own, a temporary home that goes with
 # the program at the end, and the failure report. Sets program, simulator, logdecode, key, xwin, artifacts,
-# title, home and pid; defines fail, expect_clean_exit, expect_no_violations, wait_colour, find_switch, decode_log
-# and expect_line.
+# title, home and pid; defines fail, wait_exit, expect_clean_exit, expect_no_violations, wait_colour, find_switch,
+# decode_log and expect_line.
 if [ $# -ne 6 ]; then
   echo "usage: $0 PROGRAM SIMULATOR LOGDECODE PRIVATE_KEY XWIN ARTIFACTS" >&2
   exit 2
@@ -34,18 +34,23 @@ fail() {
 }
 mkdir -p "$artifacts"
 
-# expect_clean_exit: closes the main window; the program must end by itself with status 0.
-expect_clean_exit() {
-  "$xwin" close "$title" || fail "could not ask the main window to close"
+# wait_exit WHAT: the program ends by itself within 15 s, with status 0.
+wait_exit() {
   for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not exit after its window was closed"
+  kill -0 "$pid" 2>/dev/null && fail "the program lives on after $1"
   local status=0
   wait "$pid" || status=$?
   pid=""
-  [ "$status" -eq 0 ] || fail "the program exited with status $status"
+  [ "$status" -eq 0 ] || fail "the program exited with status $status after $1"
+}
+
+# expect_clean_exit: closes the main window; the program must end by itself with status 0.
+expect_clean_exit() {
+  "$xwin" close "$title" || fail "could not ask the main window to close"
+  wait_exit "its window was closed"
   echo "program exited cleanly"
 }
 

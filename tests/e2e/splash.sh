@@ -8,19 +8,6 @@ artifacts=$artifacts/splash
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
-# wait_exit WHAT: the program ends by itself within 15 s, with status 0.
-wait_exit() {
-  for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program lives on after $1"
-  local status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -eq 0 ] || fail "the program exited with status $status after $1"
-}
-
 # 1. No controller at all; the window manager closes the splash screen (its title bar's close).
 HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_ABSENT_MS=600000 VUCAN_SIM_REPORT_INTERVAL_US=1000 \
   "$program" >"$home/stdout" 2>"$home/stderr" &

@@ -17,6 +17,8 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "tests/support/WindowManagerClose.h"
+
 namespace {
 
 XErrorHandler defaultErrorHandler = nullptr;
@@ -79,15 +81,7 @@ Window FindShown(Display* display, const std::string& title)
 
 int Close(Display* display, Window window)
 {
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
+    testsupport::SendWindowManagerClose(display, window);
     XFlush(display);
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include "tests/support/WindowManagerClose.h"
+
 namespace testsupport {
 
 /// A connection of its own to the display the toolkit uses; every call waits until the server has it.
@@ -73,14 +75,7 @@ public:
     /// has none): the WM_DELETE_WINDOW message of the window's protocols.
     void AskToClose(unsigned long window)
     {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
+        SendWindowManagerClose(display, window);
         XSync(display, False);
     }
     /// What the screen shows in a rectangle of screen coordinates, as the server has it now.
