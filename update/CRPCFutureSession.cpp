@@ -17,6 +17,10 @@ namespace {
 // Relayed 'S' commands after which the controller restarts.
 const uint8_t kResetCodes[] = {qorcode::cmd::kReset, qorcode::cmd::kStartBootloader};
 
+// The sender waits this long for each byte from the bootloader. The drain before it takes no longer in all: a
+// bootloader whose start requests come faster than the drain's reads would otherwise hold the update for ever.
+const int kXModemWaitMillis = 3000;
+
 uint32_t now32()
 {
     return static_cast<uint32_t>(zelutil::currentMillis());
@@ -154,9 +158,10 @@ bool CRPCFuture::SendFirmwareImage(zelutil::MPort& port, wxMemoryOutputStream& i
     // Whatever the bootloader said before it waits for the image would be taken for its start request.
     port.setTimeouts(10, 10);
     unsigned char discarded = 0;
-    while (port.Read(&discarded, 1) == 1) {
+    const int64_t drainStart = zelutil::currentMillis();
+    while (port.Read(&discarded, 1) == 1 && zelutil::currentMillis() - drainStart < kXModemWaitMillis) {
     }
-    port.setTimeouts(3000, 3000);
+    port.setTimeouts(kXModemWaitMillis, kXModemWaitMillis);
 
     qorcode::CXModem sender;
     m_position = 0;

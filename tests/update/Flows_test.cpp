@@ -1,6 +1,6 @@
 // Whole exchanges the server drives against the simulated controller: a full update with a restart into the
 // bootloader, the image, a datapack and a named file; a recovery of a controller without a valid application;
-// and an image the controller does not take.
+// an image for a bootloader that never falls silent; and an image the controller does not take.
 #include "tests/sim/controller/Bootloader.h"
 #include "tests/sim/controller/Controller.h"
 #include "tests/support/Bytes.h"
@@ -127,6 +127,30 @@ TEST_F(FlowTest, RecoveryOfAControllerWithoutApplication)
     EXPECT_EQ(256u, boot().image.size());
     EXPECT_TRUE(boot().applicationValid);
     EXPECT_EQ(BootState::Mode::Application, boot().mode);
+}
+
+TEST_F(FlowTest, ABootloaderThatNeverFallsSilentStillGetsItsImage)
+{
+    // Its start requests come faster than the 10 ms reads that drain what it said before the image: the drain
+    // gives up 3000 ms after it began and the transfer starts on the next request.
+    controller().update([](vucansim::ControllerState& s) { s.boot.startIntervalMillis = 4; });
+    vucansim::Bootloader::enter(sim(), BootState::Mode::Bootloader);
+    // A drain that never ends meets this failed read (400 s of start requests on) instead of hanging the suite.
+    sim().failRead({100000, -1, L"the drain never ended"});
+    const std::string image = pattern(300);
+    server.script({ScriptedReply::file("image.bin", image), ScriptedReply::message(replyOf(qorcode::pbResponse::OK))});
+    const int64_t before = clock().nowMillis();
+    ASSERT_NO_THROW(runUpdate());
+
+    EXPECT_EQ((std::vector<int>{qorcode::pbRequest::FIRMWARE_UPDATE, qorcode::pbRequest::IMAGE_SENT}),
+              typesOf(server.requests()));
+    EXPECT_EQ(padded(image), boot().image);
+    EXPECT_EQ(1u, boot().imagesTaken);
+    // The first block goes out once the drain's 3000 ms are up.
+    const std::vector<vucansim::HostReport> written = sim().hostReports();
+    ASSERT_FALSE(written.empty());
+    EXPECT_GE(written.front().atMillis - before, 3000);
+    EXPECT_LE(written.front().atMillis - before, 3100);
 }
 
 TEST_F(FlowTest, ImageTheControllerDoesNotTakeEndsTheExchange)
