@@ -35,7 +35,7 @@ public:
     /// The stored battery voltage in millivolts (0 before the first refresh).
     uint32_t GetBatteryVoltage() const;
     /// Greys the measurements while no controller is connected, so that the last ones do not pass for live; the
-    /// close box and Escape still close the dialog. A refresh after a connection shows live values again.
+    /// close box and Escape still close the dialog. Connected again, the texts are live for the next refresh.
     void ShowConnectionState(bool connected);
     /// Sets the caption of the group box of channel 0 to 3 (colour names or circuit names).
     void SetChannelGroupCaption(int channel, const wxString& caption);
