@@ -164,6 +164,8 @@ void Diagnostics::BuildLayout(wxWindow* parent)
     dialogSizer->SetSizeHints(this);
 
     CloseOnEscape(*this);
+    // Made before any controller is connected: nothing shown is a measurement yet.
+    ShowConnectionState(false);
     // The toolkit knows the group boxes' borders only once they are on screen: fit again then.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         if (event.IsShown())
@@ -265,7 +267,7 @@ void Diagnostics::ShowAverageCurrents()
     for (int ch = 0; ch < kChannels; ++ch) {
         wxStaticText* text = averageTexts[ch];
         if (fuseStates[ch] != 0) {
-            text->SetForegroundColour(kOverloadColour);
+            SetAverageColour(ch, kOverloadColour);
             SetText(text, wxT("Overload!"));
             continue;
         }
@@ -277,7 +279,7 @@ void Diagnostics::ShowAverageCurrents()
         } catch (const zelutil::Exception&) {
             label = wxT("N/A");
         }
-        text->SetForegroundColour(*wxBLACK);
+        SetAverageColour(ch, *wxBLACK);
         SetText(text, label);
     }
 }
@@ -330,6 +332,24 @@ void Diagnostics::FitToContent()
     GetSizer()->SetSizeHints(this);
     GetSizer()->Fit(this);
     panel->Layout();
+}
+
+void Diagnostics::ShowConnectionState(bool connected)
+{
+    // The panel keeps the keyboard focus, which a disabled one gives up: Escape reaches the dialog only through it.
+    live = connected;
+    for (wxWindow* child : panel->GetChildren())
+        child->Enable(connected);
+    // A colour of its own would keep a text from greying.
+    for (int ch = 0; ch < kChannels; ++ch)
+        averageTexts[ch]->SetForegroundColour(live ? averageColours[ch] : wxNullColour);
+}
+
+void Diagnostics::SetAverageColour(int channel, const wxColour& colour)
+{
+    averageColours[channel] = colour;
+    if (live)
+        averageTexts[channel]->SetForegroundColour(colour);
 }
 
 void Diagnostics::ClearFuseStates()

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <wx/colour.h>
 #include <wx/dialog.h>
 
 class ConnectedDevice;
@@ -33,6 +34,9 @@ public:
     uint32_t GetCanbusVoltage() const;
     /// The stored battery voltage in millivolts (0 before the first refresh).
     uint32_t GetBatteryVoltage() const;
+    /// Greys the measurements while no controller is connected, so that the last ones do not pass for live; the
+    /// close box and Escape still close the dialog. Connected again, the texts are live for the next refresh.
+    void ShowConnectionState(bool connected);
     /// Sets the caption of the group box of channel 0 to 3 (colour names or circuit names).
     void SetChannelGroupCaption(int channel, const wxString& caption);
 
@@ -53,6 +57,7 @@ private:
     bool ShowPeakCurrents();
     bool ShowTemperature();
     void SetText(wxStaticText* text, const wxString& label);
+    void SetAverageColour(int channel, const wxColour& colour);
     void FitToContent();
 
     qorcode::vuCANInterface* link = nullptr;
@@ -72,6 +77,8 @@ private:
     wxStaticText* hornInputValue = nullptr;
     wxBoxSizer* hornInputRow = nullptr;
     wxStaticBoxSizer* voltageGroup = nullptr;
+    wxColour averageColours[4];
+    bool live = false;
     std::map<const wxStaticText*, int> designWidths;
     bool layoutOutgrown = false;
 };

@@ -151,6 +151,9 @@ void VandorFrame::ShowConnectionState(bool connected)
             item->Enable(connected);
     if (advancedDialog)
         advancedDialog->ShowConnectionState(connected);
+    // The Diagnostics would show the last measurements as if they were live.
+    if (diagnosticsDialog)
+        diagnosticsDialog->ShowConnectionState(connected);
 }
 
 void VandorFrame::ReportChangeNotStored()

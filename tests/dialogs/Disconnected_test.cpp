@@ -5,8 +5,10 @@
 #include "tests/support/CaseName.h"
 
 #include "app/config/DeviceConfiguration.h"
+#include "link/CommandCodes.h"
 #include "panels/Advanced.h"
 #include "panels/OutputMapping.h"
+#include "tests/sim/controller/CommandInjection.h"
 
 #include <functional>
 #include <wx/slider.h>
@@ -69,6 +71,20 @@ protected:
                 CollectWindows(child, all);
         return all;
     }
+    /// A text of the Diagnostics dialog by its name.
+    wxWindow* DiagnosticsText(const char* name) { return wxWindow::FindWindowByName(name, diagnosticsDialog); }
+    /// Whether every text of the Diagnostics is greyed (true) or every one is live (false).
+    void ExpectDiagnosticsGreyed(bool greyed)
+    {
+        int texts = 0;
+        for (wxWindow* child : DiagnosticsText("ID_PANEL1")->GetChildren())
+            if (dynamic_cast<wxStaticText*>(child)) {
+                ++texts;
+                EXPECT_EQ(child->IsEnabled(), !greyed) << child->GetName().utf8_string();
+            }
+        EXPECT_EQ(texts, 20);
+    }
+
     void ExpectSettingsTakeChanges(bool take)
     {
         const std::vector<wxWindow*> controls = SettingControls();
@@ -169,6 +185,70 @@ TEST_F(DisconnectedDialogsTest, OpenExtraSettingsAreGreyedWhileUnpluggedAndShowT
     EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), 0);
     EXPECT_EQ(advancedDialog->GetIntensityLabel()->GetLabel(), "0");
     EXPECT_EQ(advancedDialog->GetIconName(), "tail_off_bitmap");
+}
+
+TEST_F(DisconnectedDialogsTest, OpenDiagnosticsAreGreyedWhileTheControllerIsGoneAndLiveAgainAfter)
+{
+    {
+        SCOPED_TRACE("before the first connection");
+        ExpectDiagnosticsGreyed(true);
+    }
+    struct Loss {
+        const char* name;
+        std::function<void()> lose, restore;
+    };
+    const Loss losses[] = {
+        {"unplugged", [] { vucansim::Simulator::instance().unplug(); },
+         [] { vucansim::Simulator::instance().plugIn(); }},
+        {"no answer on the link",
+         [] {
+             vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(
+                 qorcode::cmd::kSerialNumber, 1, 1, vucansim::kForever));
+         },
+         [] { vucansim::Controller::instance().clearInjections(); }},
+    };
+    const char* const orangeAverage = "ID_STATICTEXT5";
+    const char* const batteryValue = "ID_STATICTEXT3";
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.name);
+        Device([](vucansim::ControllerState& s) {
+            s.adcMv[0] = 12600;
+            s.fuses[1] = {};
+            s.fuses[1].state = 1;
+        });
+        Connect();
+        wxCommandEvent choice(wxEVT_MENU, VandorFrame::ID_MENU_DIAGNOSTICS);
+        frame->ProcessWindowEvent(choice);
+        ASSERT_TRUE(diagnosticsDialog->IsShown());
+        Tick();
+        ExpectDiagnosticsGreyed(false);
+        ASSERT_EQ(DiagnosticsText(orangeAverage)->GetLabel(), "Overload!");
+        ASSERT_EQ(DiagnosticsText(batteryValue)->GetLabel(), "12.60");
+
+        loss.lose();
+        for (int i = 0; i < 3 && frame->IsConnected(); ++i)
+            Tick();
+        ASSERT_FALSE(frame->IsConnected());
+        ExpectDiagnosticsGreyed(true);
+        EXPECT_TRUE(diagnosticsDialog->IsShown());
+        EXPECT_EQ(DiagnosticsText(orangeAverage)->GetLabel(), "Overload!") << "the last texts stay, greyed";
+        Tick();
+        ExpectDiagnosticsGreyed(true);
+
+        Device([](vucansim::ControllerState& s) {
+            s.adcMv[0] = 13100;
+            s.fuses[1].state = 0;
+            s.fuses[1].averageMa = 1500;
+        });
+        loss.restore();
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ExpectDiagnosticsGreyed(false);
+        EXPECT_EQ(DiagnosticsText(orangeAverage)->GetLabel(), "Average:  1.50 A");
+        EXPECT_EQ(DiagnosticsText(orangeAverage)->GetForegroundColour(), *wxBLACK);
+        EXPECT_EQ(DiagnosticsText(batteryValue)->GetLabel(), "13.10");
+        diagnosticsDialog->Hide();
+    }
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // A change that loses the connection on its way to the controller.

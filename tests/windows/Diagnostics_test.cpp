@@ -58,6 +58,7 @@ protected:
     {
         WindowControllerTest::SetUp();
         dialog = new TestDiagnostics(link, device);
+        dialog->ShowConnectionState(true); // the test's link is open, as after a connection
     }
     void TearDown() override
     {
@@ -378,6 +379,88 @@ TEST_F(DiagnosticsTest, ChannelGroupCaptionsCanBeReplaced)
     }
 }
 
+// Every text the dialog shows, labels and units included.
+const char* const kAllTexts[] = {
+    "ID_STATICTEXT13", "ID_STATICTEXT14", "ID_STATICTEXT5", "ID_STATICTEXT10", "ID_STATICTEXT15",
+    "ID_STATICTEXT11", "ID_STATICTEXT17", "ID_STATICTEXT12", "ID_STATICTEXT6", "ID_STATICTEXT7",
+    "ID_STATICTEXT16", "ID_STATICTEXT1", "ID_STATICTEXT3", "ID_STATICTEXT8", "ID_STATICTEXT2",
+    "ID_STATICTEXT4", "ID_STATICTEXT9", "ID_STATICTEXT18", "ID_STATICTEXT19", "ID_STATICTEXT20",
+};
+
+// Whether every text is greyed (true) or every one is live (false); a mix fails. A greyed text has no colour of
+// its own, which would keep it from being drawn greyed.
+void ExpectGreyed(TestDiagnostics& dialog, bool greyed)
+{
+    for (const char* name : kAllTexts) {
+        EXPECT_EQ(!greyed, dialog.Control(name)->IsEnabled()) << name;
+        if (greyed) {
+            EXPECT_FALSE(dialog.Control(name)->UseForegroundColour()) << name;
+        }
+    }
+    EXPECT_TRUE(dialog.IsEnabled()) << "the dialog itself still closes";
+}
+
+// Whether the shot holds a pixel of the overload red.
+bool HasOverloadRed(const wxImage& image, const wxRect& area)
+{
+    for (int y = area.y; y < area.GetBottom(); ++y)
+        for (int x = area.x; x < area.GetRight(); ++x)
+            if (image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 120 && image.GetBlue(x, y) < 120)
+                return true;
+    return false;
+}
+
+TEST_F(DiagnosticsTest, GreyedBeforeAnyConnectionAndWhileNoneIsThere)
+{
+    TestDiagnostics fresh(link, device);
+    ExpectGreyed(fresh, true);
+    fresh.Show();
+    ExpectGreyed(fresh, true);
+
+    fresh.ShowConnectionState(true);
+    ExpectGreyed(fresh, false);
+    setTypicalReadings();
+    setFuse(1, 2, 0, 7000);
+    fresh.RefreshMeasurements();
+    ASSERT_EQ("Overload!", fresh.Text(kAverageNames[1]));
+
+    // Greying changes no text and no stored value; the overload is greyed like the rest.
+    fresh.ShowConnectionState(false);
+    ExpectGreyed(fresh, true);
+    EXPECT_TRUE(fresh.IsShown());
+    EXPECT_EQ("Overload!", fresh.Text(kAverageNames[1]));
+    EXPECT_EQ("Average:  1.25 A", fresh.Text(kAverageNames[0]));
+    EXPECT_EQ("12.60", fresh.Text(kBatteryValue));
+    EXPECT_EQ("23.45", fresh.Text(kTemperatureValue));
+    EXPECT_EQ(12600u, fresh.GetBatteryVoltage());
+    EXPECT_EQ(5000u, fresh.GetCanbusVoltage());
+    EXPECT_EQ(2u, fresh.GetFuseState(1));
+
+    // Live again, each text has the colour of its reading back before the next refresh comes.
+    fresh.ShowConnectionState(true);
+    ExpectGreyed(fresh, false);
+    EXPECT_EQ(wxColour(255, 64, 64), fresh.Control(kAverageNames[1])->GetForegroundColour());
+    EXPECT_EQ(*wxBLACK, fresh.Control(kAverageNames[0])->GetForegroundColour());
+}
+
+// Greyed, the dialog still closes with Escape and its close box, and comes back greyed.
+TEST_F(DiagnosticsTest, GreyedDialogStillClosesWithEscapeAndItsCloseBox)
+{
+    dialog->ShowConnectionState(false);
+    dialog->Show();
+    testsupport::XInput x;
+    ASSERT_TRUE(x.Ok());
+    ASSERT_TRUE(testsupport::FocusOnScreen(x, *dialog));
+    x.Key(XK_Escape);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !dialog->IsShown(); })) << "Escape closes it";
+    EXPECT_FALSE(wxPendingDelete.Member(dialog));
+
+    dialog->Show();
+    ExpectGreyed(*dialog, true);
+    EXPECT_TRUE(dialog->Close());
+    EXPECT_FALSE(dialog->IsShown());
+}
+
 // A refresh in which one command fails: what is logged and which stored values change.
 struct FailureCase {
     const char* name;
@@ -557,6 +640,33 @@ TEST_F(DiagnosticsTest, ScreenshotWithLiveValues)
     // The panel is white where nothing is drawn.
     const wxImage image = shot.ConvertToImage();
     EXPECT_EQ(255, image.GetRed(shot.GetWidth() - 2, shot.GetHeight() - 2));
+}
+
+// Saves what the dialog looks like greyed with the last values, an overload among them, for a person to look at.
+TEST_F(DiagnosticsTest, ScreenshotGreyed)
+{
+    useProduct(3);
+    device.ReadProductId();
+    setTypicalReadings();
+    setFuse(3, 1, 0, 5230);
+    dialog->SetPosition(wxPoint(20, 20));
+    dialog->Show();
+    dialog->RefreshMeasurements();
+    dialog->ShowConnectionState(false);
+    for (int i = 0; i < 10; ++i) {
+        wxYield();
+        wxMilliSleep(20);
+    }
+    dialog->Update();
+
+    wxBitmap shot;
+    ASSERT_NO_FATAL_FAILURE(grabWindow(*dialog, shot));
+    ASSERT_NO_FATAL_FAILURE(saveArtifact(shot, "diagnostics-greyed.png"));
+    // "Overload!" is drawn greyed too, not in its alarm red.
+    wxWindow* overload = dialog->Control(kAverageNames[3]);
+    ASSERT_EQ("Overload!", dialog->Text(kAverageNames[3]));
+    const wxRect area(dialog->ScreenToClient(overload->GetScreenPosition()), overload->GetSize());
+    EXPECT_FALSE(HasOverloadRed(shot.ConvertToImage(), area));
 }
 
 } // namespace
