@@ -1,3 +1,4 @@
+// The Diagnostics dialog: reading the measurements from the controller and showing them.
 #include "app/Diagnostics.h"
 
 #include "app/AppIcon.h"

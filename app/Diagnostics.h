@@ -1,3 +1,4 @@
+// The Diagnostics dialog: the controller's live measurements, and the store of the last ones for the main window.
 #pragma once
 #include "app/IdleWhileShown.h"
 
