@@ -1,6 +1,7 @@
 #pragma once
 
-/// Texts the program carries as settings: who makes it and where users and support are reached.
+/// Texts the program carries as settings: who makes it and where users reach it. The support contact users send
+/// their log files to is a build setting, kSupportContact (SupportContact.h).
 namespace appsettings {
 
 /// The title shown to the user (looked up in the message catalog where it is shown).
@@ -11,7 +12,5 @@ constexpr const char* kCopyright = "Copyright \u00A9 2019 QOR Ventora. All right
 constexpr const char* kWebAddress = "www.qorventora.com/vucan";
 /// The reseller's web address for its products.
 constexpr const char* kResellerWebAddress = "www.vestor-moto.com/torvik";
-// Where users send their log files is the build setting kSupportContact (SupportContact.h), which the update
-// server's failure texts name too.
 
 } // namespace appsettings

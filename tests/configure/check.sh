@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures the project afresh (no build) and checks what the configuration took in.
-# Arguments: the check (without_tests, without_fonts or contact), the source folder, a scratch folder, then arguments that
-# every configure gets (generator, compilers).
+# Arguments: the check (without_tests, without_fonts or contact), the source folder, a scratch folder, then arguments
+# that every configure gets (generator, compilers).
 #   without_tests: BUILD_TESTING off, GoogleTest and Google Benchmark made unfindable: configure succeeds, nothing
 #                  of tests/ is configured, and neither the tests' packages nor their fonts are looked up.
 #   without_fonts: the font folders pointed at an empty folder: configure succeeds with a warning that names both
@@ -29,8 +29,8 @@ without_tests)
   fi
   [ -e "$build/tests" ] && fail "tests/ was configured"
   # Each of these lookups leaves its entry in the cache.
-  looked_up=$(grep -E '^(GTest_DIR|GTEST_[A-Z_]*|GMOCK_[A-Z_]*|benchmark_DIR|VUCAN_DEJAVU_DIR|VUCAN_LIBERATION_DIR)[:=]' \
-              "$build/CMakeCache.txt" || true)
+  tests_only='GTest_DIR|GTEST_[A-Z_]*|GMOCK_[A-Z_]*|benchmark_DIR|VUCAN_DEJAVU_DIR|VUCAN_LIBERATION_DIR'
+  looked_up=$(grep -E "^($tests_only)[:=]" "$build/CMakeCache.txt" || true)
   [ -n "$looked_up" ] && fail "looked up for the tests: $looked_up"
   grep -qw -- vucan-config <(cmake --build "$build" --target help) || fail "the program is not a target"
   ;;
@@ -67,8 +67,8 @@ contact)
       exit 1
     fi
     cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-    printf '#include "SupportContact.h"\n#include <string_view>\nstatic_assert(std::string_view(kSupportContact) == R"~(%s)~");\n' \
-      "$contact" >"$scratch/contact.cpp"
+    printf '#include "SupportContact.h"\n#include <string_view>\n%s\n' \
+      "static_assert(std::string_view(kSupportContact) == R\"~($contact)~\");" >"$scratch/contact.cpp"
     "$cxx" -std=c++17 -fsyntax-only -I "$build/settings" "$scratch/contact.cpp" ||
       fail "the built-in contact is not $contact"
   done

@@ -251,6 +251,21 @@ TEST_F(DisconnectedDialogsTest, OpenDiagnosticsAreGreyedWhileTheControllerIsGone
     EXPECT_TRUE(Boxes().empty());
 }
 
+// Chooses row in the mapping dialog and presses OK, with the connection lost by loss first.
+void MapLosingTheConnection(DisconnectedDialogsTest& t, void (*loss)(), int row)
+{
+    t.ChannelConfiguration([loss, row](OutputMapping& dialog) {
+        loss();
+        DisconnectedDialogsTest::ClickRow(dialog, row);
+        DisconnectedDialogsTest::PressButton(dialog, "OK");
+    });
+}
+
+void PullThePlug()
+{
+    vucansim::Simulator::instance().unplug();
+}
+
 // A change that loses the connection on its way to the controller.
 struct LostConnection {
     const char* name;
@@ -262,7 +277,7 @@ const LostConnection kLostConnections[] = {
     {"RestoreOnAPulledPlug", 0,
      [](DisconnectedDialogsTest& t) {
          t.ExtraSettings();
-         vucansim::Simulator::instance().unplug();
+         PullThePlug();
          t.PressRestore();
      }},
     {"RestoreWithThePortFailingAfterTheFirstOutputWentOff", 0,
@@ -271,30 +286,14 @@ const LostConnection kLostConnections[] = {
          vucansim::Simulator::instance().failWrite({2, -1, L"Device disconnected"});
          t.PressRestore();
      }},
-    {"MappingOnAPulledPlug", 0,
-     [](DisconnectedDialogsTest& t) {
-         t.ChannelConfiguration([](OutputMapping& dialog) {
-             vucansim::Simulator::instance().unplug();
-             DisconnectedDialogsTest::ClickRow(dialog, 3);
-             DisconnectedDialogsTest::PressButton(dialog, "OK");
-         });
-     }},
+    {"MappingOnAPulledPlug", 0, [](DisconnectedDialogsTest& t) { MapLosingTheConnection(t, PullThePlug, 3); }},
     {"MappingWithThePortFailingBetweenTheOutputs", 0,
      [](DisconnectedDialogsTest& t) {
-         t.ChannelConfiguration([](OutputMapping& dialog) {
-             vucansim::Simulator::instance().failWrite({3, -1, L"Device disconnected"});
-             DisconnectedDialogsTest::ClickRow(dialog, 3);
-             DisconnectedDialogsTest::PressButton(dialog, "OK");
-         });
+         MapLosingTheConnection(
+             t, [] { vucansim::Simulator::instance().failWrite({3, -1, L"Device disconnected"}); }, 3);
      }},
     {"MappingOnAThreeWireModelAtItsOk", 3,
-     [](DisconnectedDialogsTest& t) {
-         t.ChannelConfiguration([](OutputMapping& dialog) {
-             vucansim::Simulator::instance().unplug();
-             DisconnectedDialogsTest::ClickRow(dialog, 1);
-             DisconnectedDialogsTest::PressButton(dialog, "OK");
-         });
-     }},
+     [](DisconnectedDialogsTest& t) { MapLosingTheConnection(t, PullThePlug, 1); }},
 };
 
 void PrintTo(const LostConnection& c, std::ostream* out)

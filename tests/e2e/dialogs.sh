@@ -11,7 +11,8 @@ artifacts=$artifacts/dialogs
 extra="Extra settings"
 mapping="Channel Configuration - choose the function of each output"
 mkdir -p "$artifacts"
-rm -f "$artifacts"/extra-settings*.png "$artifacts"/screen-unplugged.png "$artifacts"/menu-unplugged.png "$artifacts"/channel-mapping*.png "$artifacts"/main-window-after-mapping.png
+rm -f "$artifacts"/extra-settings*.png "$artifacts"/screen-unplugged.png "$artifacts"/menu-unplugged.png \
+  "$artifacts"/channel-mapping*.png "$artifacts"/main-window-after-mapping.png
 
 HOME=$home LD_PRELOAD=$simulator VUCAN_SIM_VIOLATIONS_FILE=$home/violations VUCAN_SIM_FRAMES_FILE=$home/frames \
   VUCAN_SIM_REPORT_INTERVAL_US=1000 VUCAN_SIM_CONTROL_FILE=$home/control "$program" >"$home/stdout" 2>"$home/stderr" &

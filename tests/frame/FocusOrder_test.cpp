@@ -2,6 +2,7 @@
 // them, for every product class.
 #include "tests/frame/FrameFixture.h"
 #include "tests/frame/VandorFrameProbe.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/KeyPress.h"
 
 #include <set>
@@ -72,7 +73,8 @@ TEST_P(FocusOrderTest, TabWalksDownTheWindow)
     ASSERT_TRUE(FocusOnScreen(x, *frame));
     VandorFrameProbe probe(frame);
     wxScrolledWindow* list = probe.GetPanelList();
-    wxWindow* menuButton = frame->FindWindow(frame->IsVestorVariant() ? VandorFrame::ID_BUTTON7 : VandorFrame::ID_BUTTON1);
+    wxWindow* menuButton =
+        frame->FindWindow(frame->IsVestorVariant() ? VandorFrame::ID_BUTTON7 : VandorFrame::ID_BUTTON1);
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == menuButton; }))
         << "the keyboard does not start at the top of the window";
 
@@ -99,8 +101,7 @@ TEST_P(FocusOrderTest, TabWalksDownTheWindow)
     EXPECT_EQ(panelsVisited.size(), list->GetChildren().size()) << "a panel the keyboard never reaches";
 }
 
-INSTANTIATE_TEST_SUITE_P(Products, FocusOrderTest, ::testing::ValuesIn(kProducts),
-                         [](const ::testing::TestParamInfo<ProductCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Products, FocusOrderTest, ::testing::ValuesIn(kProducts), testsupport::CaseName());
 
 } // namespace
 } // namespace frametest

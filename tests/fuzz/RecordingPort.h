@@ -16,6 +16,7 @@ public:
 
     const char* getPortType() override { return inner_.getPortType(); }
     void setTimeouts(int readTimeout, int writeTimeout) override { inner_.setTimeouts(readTimeout, writeTimeout); }
+    int32_t getReadTimeout() const override { return inner_.getReadTimeout(); }
     void Open() override { inner_.Open(); }
     void Close() override { inner_.Close(); }
     int Read(unsigned char* buffer, unsigned int length) override

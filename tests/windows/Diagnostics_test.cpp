@@ -76,6 +76,26 @@ protected:
         setFuse(3, 0, 3999, 4001);
     }
 
+    // The dialog with the typical readings and channel 3 overloaded, live or greyed, saved for a person to look at.
+    void shootWithAnOverload(bool live, const char* name, wxBitmap& shot)
+    {
+        useProduct(3);
+        device.ReadProductId();
+        setTypicalReadings();
+        setFuse(3, 1, 0, 5230);
+        dialog->SetPosition(wxPoint(20, 20));
+        dialog->Show();
+        dialog->RefreshMeasurements();
+        dialog->ShowConnectionState(live);
+        for (int i = 0; i < 10; ++i) {
+            wxYield();
+            wxMilliSleep(20);
+        }
+        dialog->Update();
+        ASSERT_NO_FATAL_FAILURE(grabWindow(*dialog, shot));
+        ASSERT_NO_FATAL_FAILURE(saveArtifact(shot, name));
+    }
+
     std::vector<uint8_t> codes() const
     {
         std::vector<uint8_t> out;
@@ -618,31 +638,10 @@ TEST_F(DiagnosticsTest, LabelsAreLookedUpAndReadingsAreNot)
     EXPECT_EQ("Overload!", german.Text(kAverageNames[1]));
 }
 
-// Shows the dialog with the typical readings and channel 3 overloaded, live or greyed, and saves its picture under
-// name for a person to look at.
-void ShootWithAnOverload(TestDiagnostics& dialog, bool live, const char* name, wxBitmap& shot)
-{
-    dialog.SetPosition(wxPoint(20, 20));
-    dialog.Show();
-    dialog.RefreshMeasurements();
-    dialog.ShowConnectionState(live);
-    for (int i = 0; i < 10; ++i) {
-        wxYield();
-        wxMilliSleep(20);
-    }
-    dialog.Update();
-    ASSERT_NO_FATAL_FAILURE(grabWindow(dialog, shot));
-    ASSERT_NO_FATAL_FAILURE(saveArtifact(shot, name));
-}
-
 TEST_F(DiagnosticsTest, ScreenshotWithLiveValues)
 {
-    useProduct(3);
-    device.ReadProductId();
-    setTypicalReadings();
-    setFuse(3, 1, 0, 5230);
     wxBitmap shot;
-    ASSERT_NO_FATAL_FAILURE(ShootWithAnOverload(*dialog, true, "diagnostics.png", shot));
+    ASSERT_NO_FATAL_FAILURE(shootWithAnOverload(true, "diagnostics.png", shot));
     // The panel is white where nothing is drawn.
     const wxImage image = shot.ConvertToImage();
     EXPECT_EQ(255, image.GetRed(shot.GetWidth() - 2, shot.GetHeight() - 2));
@@ -650,12 +649,8 @@ TEST_F(DiagnosticsTest, ScreenshotWithLiveValues)
 
 TEST_F(DiagnosticsTest, ScreenshotGreyed)
 {
-    useProduct(3);
-    device.ReadProductId();
-    setTypicalReadings();
-    setFuse(3, 1, 0, 5230);
     wxBitmap shot;
-    ASSERT_NO_FATAL_FAILURE(ShootWithAnOverload(*dialog, false, "diagnostics-greyed.png", shot));
+    ASSERT_NO_FATAL_FAILURE(shootWithAnOverload(false, "diagnostics-greyed.png", shot));
     // "Overload!" is drawn greyed too, not in its alarm red.
     wxWindow* overload = dialog->Control(kAverageNames[3]);
     ASSERT_EQ("Overload!", dialog->Text(kAverageNames[3]));
