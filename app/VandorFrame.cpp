@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/Diagnostics.h"
 #include "app/FitPanel.h"
+#include "app/MeasureAfresh.h"
 #include "app/ProductHeader.h"
 #include "app/ScreenArea.h"
 #include "app/StatusBanner.h"
@@ -112,6 +113,7 @@ VandorFrame::VandorFrame(wxWindow* parent)
 VandorFrame::~VandorFrame()
 {
     connectionTimer.Stop();
+    refitTimer.Stop();
     delete updater;
     updater = nullptr;
     // A reseller product took "Channel Configuration" out of the menu; the menu no longer deletes it.
@@ -173,6 +175,24 @@ void VandorFrame::BindHandlers()
     Bind(wxEVT_MENU, &VandorFrame::OnAbout, this, ID_MENU_ABOUT);
     Bind(wxEVT_CLOSE_WINDOW, &VandorFrame::OnClose, this);
     Bind(wxEVT_CHILD_FOCUS, &VandorFrame::OnChildFocus, this);
+    Bind(wxEVT_CREATE, &VandorFrame::OnRealized, this);
+    refitTimer.Bind(wxEVT_TIMER, &VandorFrame::RefitWhenStyled, this);
+}
+
+void VandorFrame::OnRealized(wxWindowCreateEvent& event)
+{
+    event.Skip();
+    // The first show realizes the window, before it is on the screen: its texts now measure in their real fonts,
+    // and a window manager's decorations are known, so the fit taken before holds neither.
+    if (event.GetWindow() != this)
+        return;
+    realized = true;
+    RelayoutToScreen();
+}
+
+void VandorFrame::RefitWhenStyled(wxTimerEvent&)
+{
+    RelayoutToScreen();
 }
 
 wxSize VandorFrame::FitToContent()
@@ -189,7 +209,9 @@ wxSize VandorFrame::FitToContent()
 
 void VandorFrame::NarrowPanels(int by)
 {
-    // Their rows have spare width between the parts; a panel laid out narrower keeps every part whole.
+    // Their rows have spare width between the parts; a panel laid out narrower keeps every part whole. Each
+    // relayout measures the panels afresh first, so this narrows from their own width, never from an earlier
+    // narrowing.
     for (wxSizerItem* item : panelSizer->GetChildren())
         if (wxWindow* panel = item->GetWindow())
             panel->SetMinSize(wxSize(panel->GetBestSize().GetWidth() - by, wxDefaultCoord));
@@ -198,6 +220,21 @@ void VandorFrame::NarrowPanels(int by)
 void VandorFrame::RelayoutToScreen()
 {
     Refresh(true);
+    // Windows built or shown while the frame is on the screen are styled by the toolkit a moment later, from the
+    // main loop, and measure in its default font until then: the frame keeps its size meanwhile, so that it does
+    // not jump to a size that is no one's, and is fitted once they are styled. A bound keeps a text that never
+    // measures as expected from holding the fit for ever.
+    if (!MeasureAfresh(mainPanel) && realized && refitsLeft > 0) {
+        Layout();
+        mainPanel->Layout();
+        scrolledArea->Layout();
+        if (!refitTimer.IsRunning()) {
+            --refitsLeft;
+            refitTimer.StartOnce(kRefitMillis);
+        }
+        return;
+    }
+    refitsLeft = kMostRefits;
     wxSize fitted = FitToContent();
     const wxRect area = WorkArea(*this);
     const int limit = std::min(screenHeight - kScreenHeightLeftFree, area.GetHeight());

@@ -20,6 +20,7 @@ class ProductHeader;
 class StatusBanner;
 class wxBoxSizer;
 class wxChildFocusEvent;
+class wxWindowCreateEvent;
 class wxPanel;
 class wxScrolledWindow;
 namespace zelutil {
@@ -217,6 +218,8 @@ private:
 
     void BuildWindowTree();
     void BindHandlers();
+    void OnRealized(wxWindowCreateEvent& event);
+    void RefitWhenStyled(wxTimerEvent& event);
     wxSize FitToContent();
     void NarrowPanels(int by);
 
@@ -290,6 +293,12 @@ private:
     bool pollingPaused = false;
     bool ticked = false; // a tick has run: the early first attempt is not needed
     int screenHeight = 0;
+    bool realized = false; // the window has been realized: its texts measure in their fonts once styled
+    // A fit taken again while windows built or shown meanwhile wait for the toolkit's styling.
+    wxTimer refitTimer;
+    static constexpr int kRefitMillis = 20;
+    static constexpr int kMostRefits = 25;
+    int refitsLeft = kMostRefits;
     // Versions when the update was accepted: the write-back compares against these, so an identification that
     // was cut short after the update cannot hide the change.
     uint16_t updateVersionAMinor = 0;

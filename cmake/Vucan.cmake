@@ -29,7 +29,8 @@ endfunction()
 # SERIAL: its tests read back what they drew on the shared display, so no other test may run beside them.
 # FONTS: its tests lay out and draw text in windows and hold only with the tests' own fonts; without them
 # (VUCAN_TEST_FONTS off, set in tests/fonts) the suite is built but none of its tests is run.
-# SCREENS: its tests run once per screen size, each on an X server of its own with that screen (OwnDisplay).
+# SCREENS: its tests run once per screen size, each on an X server of its own with that screen (OwnDisplay); a size
+# followed by "+openbox" ("1024x768+openbox") runs them once more under that window manager, as a desktop has one.
 # Its tests see only the tests' own fonts (VUCAN_TEST_FONTCONFIG, set in tests/) where these are there.
 function(vucan_test name)
   cmake_parse_arguments(ARG "SERIAL;FONTS" "" "SOURCES;LIBS;SCREENS" ${ARGN})

@@ -23,7 +23,7 @@ sleep 1
 
 # menu ENTRIES: opens the menu button's menu (right end of the header) and takes the nth entry.
 menu() {
-  "$xwin" click "$title" 922 59 || fail "could not click the menu button"
+  click_menu_button
   sleep 0.5
   for _ in $(seq 1 "$1"); do "$xwin" key - Down || fail "could not move in the menu"; done
   "$xwin" key - Return || fail "could not choose from the menu"
@@ -107,7 +107,7 @@ banner_hidden && fail "no status banner after the controller was unplugged"
 sleep 0.5
 "$xwin" shot "$extra" "$artifacts/extra-settings-unplugged.png" || fail "no screenshot of the greyed dialog"
 "$xwin" screen - "$artifacts/screen-unplugged.png" || fail "no screenshot of the screen"
-"$xwin" click "$title" 922 59 || fail "could not click the menu button"
+click_menu_button
 sleep 0.5
 "$xwin" screen - "$artifacts/menu-unplugged.png" || fail "no screenshot of the menu"
 "$xwin" key - Escape || fail "could not close the menu"

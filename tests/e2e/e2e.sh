@@ -25,9 +25,8 @@ sleep 1 # a few ticks: the banner shows the measured voltages from the second co
 "$xwin" shot "$title" "$artifacts/main-window.png" || fail "no screenshot of the main window"
 echo "main window \"$title\" shown with its banner; screenshot in $artifacts/main-window.png"
 
-# The menu button sits at the right of the header (55 x 55, centre 922, 59 in the 965-pixel-wide window); its
-# menu's first entry opens the Diagnostics dialog, which then shows the measured values.
-"$xwin" click "$title" 922 59 || fail "could not click the menu button"
+# The menu's first entry opens the Diagnostics dialog, which then shows the measured values.
+click_menu_button
 sleep 0.5
 "$xwin" key - Down && "$xwin" key - Return || fail "could not choose from the menu"
 "$xwin" wait-shown Diagnostics 5000 >/dev/null || fail "the Diagnostics dialog did not appear"

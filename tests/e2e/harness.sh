@@ -63,6 +63,14 @@ expect_no_violations() {
   echo "no protocol violations in the program's traffic"
 }
 
+# click_menu_button: clicks the main window's menu button, 55 x 55 at the right of the header: its centre sits 43
+# pixels left of the window's right edge, 59 below its top, whatever width the content gives the window.
+click_menu_button() {
+  local width height
+  read -r width height < <("$xwin" size "$title") || fail "no main window to click"
+  "$xwin" click "$title" $((width - 43)) 59 || fail "could not click the menu button"
+}
+
 # Waits up to 10 s for the main window to show a colour: wait_colour R G B WHAT (WHAT names it in the failure).
 wait_colour() {
   for _ in $(seq 1 200); do

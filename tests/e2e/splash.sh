@@ -41,8 +41,8 @@ for _ in $(seq 1 20); do
 done
 "$xwin" wait-shown "$title" 20000 >/dev/null || fail "the main window did not appear after the box was closed"
 "$xwin" shown Dialog && fail "the splash screen is still shown after the connection"
-# The main window takes clicks: its menu opens the Diagnostics dialog (menu button centre 922, 59).
-"$xwin" click "$title" 922 59 || fail "could not click the menu button"
+# The main window takes clicks: its menu opens the Diagnostics dialog.
+click_menu_button
 sleep 0.5
 "$xwin" key - Down && "$xwin" key - Return || fail "could not choose from the menu"
 "$xwin" wait-shown Diagnostics 5000 >/dev/null || fail "the main window ignores clicks after the box"

@@ -213,7 +213,7 @@ int Churn(Display* display, const std::string& title, long milliseconds)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | close TITLE"
+    std::fprintf(stderr, "usage: xwin wait-shown TITLE MILLISECONDS | shown TITLE | size TITLE | close TITLE"
                          " | shot TITLE FILE.png [X Y W H] | has-colour TITLE R G B | pixel TITLE X Y"
                          " | bands TITLE X R G B | areas TITLE R G B [X Y W H] | screen - FILE.png"
                          " | click TITLE X Y | key - KEYSYM | churn TITLE MILLISECONDS\n");
@@ -253,6 +253,14 @@ int main(int argc, char** argv)
         }
     } else if (command == "shown" && argc == 3) {
         result = FindShown(display, title) ? 0 : 1;
+    } else if (command == "size" && argc == 3) {
+        // Prints "W H" of the window's inside.
+        XWindowAttributes attributes;
+        const Window w = FindShown(display, title);
+        if (w && XGetWindowAttributes(display, w, &attributes)) {
+            std::printf("%d %d\n", attributes.width, attributes.height);
+            result = 0;
+        }
     } else if (command == "close" && argc == 3) {
         const Window w = FindShown(display, title);
         result = w ? Close(display, w) : 1;

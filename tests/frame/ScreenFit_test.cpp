@@ -36,7 +36,8 @@ extern Diagnostics* diagnosticsDialog;
 namespace frametest {
 namespace {
 
-// The screen the tests run on, as the suite names it ("1024x768"), for the screenshots' names.
+// The screen the tests run on, as the suite names it ("1024x768", "1024x768+openbox" under a window manager), for
+// the screenshots' names.
 std::string ScreenName()
 {
     return std::getenv("VUCAN_TEST_SCREEN");
@@ -214,7 +215,9 @@ protected:
         const char* screen = std::getenv("VUCAN_TEST_SCREEN");
         ASSERT_NE(screen, nullptr) << "run through CTest, or name a screen size in VUCAN_TEST_SCREEN";
         const wxSize size = wxGetDisplaySize();
-        ASSERT_EQ(std::to_string(size.x) + "x" + std::to_string(size.y), screen) << "the screen of its own";
+        const std::string named(screen);
+        ASSERT_EQ(std::to_string(size.x) + "x" + std::to_string(size.y), named.substr(0, named.find('+')))
+            << "the screen of its own";
     }
 };
 
@@ -304,10 +307,95 @@ TEST_P(ScreenFitTest, WindowsOfTheProductFitTheScreen)
     EXPECT_GT(aboutBox.height, 100);
 }
 
+// Every shown part of a window whole: each text at least as large as its words measure in its font, and each part
+// inside the window that holds it. The panel list scrolls, so its parts need only lie within its whole area.
+void ExpectWhole(wxWindow* window, const std::string& path)
+{
+    auto* list = wxDynamicCast(window, wxScrolledWindow);
+    const wxSize area = list ? list->GetVirtualSize() : window->GetClientSize();
+    const wxPoint origin = list ? list->CalcUnscrolledPosition(wxPoint(0, 0)) : wxPoint(0, 0);
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        const std::string name = path + "/" + child->GetName().utf8_string();
+        wxRect rect = child->GetRect();
+        rect.Offset(origin);
+        EXPECT_TRUE(wxRect(area).Contains(rect)) << name << " at " << rect.x << "," << rect.y << " size " << rect.width
+                                                 << "x" << rect.height << " outside its window's " << area.x << "x"
+                                                 << area.y;
+        if (auto* text = wxDynamicCast(child, wxStaticText)) {
+            text->InvalidateBestSize(); // measured now, in the font it is drawn with
+            const wxSize words = text->GetBestSize();
+            EXPECT_TRUE(rect.width >= words.x && rect.height >= words.y)
+                << name << " \"" << text->GetLabel().utf8_string() << "\" cut: " << rect.width << "x" << rect.height
+                << " for words of " << words.x << "x" << words.y;
+        }
+        ExpectWhole(child, name);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ProductClasses, ScreenFitTest, ::testing::Values(0u, 3u, 4u, 5u, 7u, 8u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return "Product" + std::to_string(info.param);
                          });
+
+// The main window in the states a rider meets it in: connected with and without the banner, unplugged, and
+// plugged in again (its panels built anew while it is shown).
+enum class Plug { In, Out, Again };
+
+struct MainWindowCase {
+    const char* name;
+    uint32_t product;
+    uint32_t batteryMv;
+    Plug plug;
+};
+
+class MainWindowWholeTest : public FitTest, public ::testing::WithParamInterface<MainWindowCase> {};
+
+TEST_P(MainWindowWholeTest, InsideTheScreenWithAllOfItsContent)
+{
+    const MainWindowCase& c = GetParam();
+    UseProduct(c.product);
+    Device([&](vucansim::ControllerState& s) { s.adcMv[0] = c.batteryMv; });
+    Connect();
+    frame->HoldTimer();
+    Settle();
+    if (c.plug != Plug::In) {
+        vucansim::Simulator::instance().unplug();
+        Ticks(2);
+        ASSERT_FALSE(frame->IsConnected());
+        Settle();
+    }
+    if (c.plug == Plug::Again) {
+        vucansim::Simulator::instance().plugIn();
+        Connect();
+        frame->HoldTimer();
+    }
+    Ticks(2); // the banner follows the measured battery
+    Settle();
+    ASSERT_EQ(VandorFrameProbe(frame).IsBannerHidden(), c.batteryMv > 11500 && c.plug != Plug::Out);
+
+    ExpectFits(frame, "main window");
+    ExpectWhole(frame, "main window");
+    // A list that fits the screen shows all of itself; one that does not takes all the height the screen gives.
+    wxScrolledWindow* list = VandorFrameProbe(frame).GetPanelList();
+    const int limit = std::min(wxSystemSettings::GetMetric(wxSYS_SCREEN_Y) - 110, WorkArea(frame).height);
+    if (list->GetClientSize().y < list->GetVirtualSize().y) {
+        EXPECT_EQ(frame->GetSize().y, limit) << "the list scrolls while the screen has room for more of it";
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveScreen(std::string("main-window-") + c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MainWindowWholeTest,
+                         ::testing::Values(MainWindowCase{"standard", 0, 12600, Plug::In},
+                                           MainWindowCase{"standard_banner", 0, 10500, Plug::In},
+                                           MainWindowCase{"standard_unplugged", 0, 12600, Plug::Out},
+                                           MainWindowCase{"standard_plugged_again", 0, 12600, Plug::Again},
+                                           MainWindowCase{"reseller", 4, 12600, Plug::In},
+                                           MainWindowCase{"reseller_banner", 4, 10500, Plug::In},
+                                           MainWindowCase{"reseller_unplugged", 4, 12600, Plug::Out},
+                                           MainWindowCase{"reseller_plugged_again", 4, 12600, Plug::Again}),
+                         [](const ::testing::TestParamInfo<MainWindowCase>& info) { return info.param.name; });
 
 class WindowsFitTest : public FitTest {};
 
