@@ -501,9 +501,9 @@ unsigned C3PinInterface::readChannel(ByteQueue& queue, int channel, char* destin
     if (!port)
         throw zelutil::IOException(wxGetTranslation("Port not initialized"), -1);
 
-    // A device that keeps sending frames of other channels would hold the reader for ever; more than a full
-    // report stream's worth of them in one read, or the read time-out passing without a frame of this channel,
-    // ends it as a time-out.
+    // A device that keeps sending frames would hold the reader for ever: more than a full report stream's worth
+    // of frames of other channels in one read, or the read time-out passing without a frame that brings bytes of
+    // this channel, ends it as a time-out.
     const unsigned kMaxOutOfBandFrames = 256;
     unsigned outOfBand = 0;
     int64_t deadline = replyDeadline();
@@ -540,8 +540,11 @@ unsigned C3PinInterface::readChannel(ByteQueue& queue, int channel, char* destin
         queue.insert(queue.end(), body.begin(), body.end() - 1);
         if (!waitForAll)
             break;
-        // A frame of this channel is progress: the next one gets the whole time-out.
-        deadline = replyDeadline();
+        // Only bytes are progress: an empty frame of this channel must not buy the next one a whole time-out.
+        if (length > 3)
+            deadline = replyDeadline();
+        else if (deadlinePassed(deadline))
+            throw CLinkException(CLinkException::Timeout, nullptr);
     }
 
     const unsigned handed = std::min<size_t>(count, queue.size());

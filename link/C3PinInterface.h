@@ -98,7 +98,8 @@ public:
     /// A fixed copyright line of the interface's maker.
     std::string getCopyRight() const override;
     /// Reads raw channel frames into the queue (out-of-band frames are logged and dropped) and hands out up to
-    /// count bytes (all of them when waitForAll); returns the number handed out.
+    /// count bytes (all of them when waitForAll); returns the number handed out. A time-out once the port's read
+    /// time-out passes without a frame that brings bytes of this channel.
     unsigned readChannel(ByteQueue& queue, int channel, char* destination, unsigned count,
                          bool waitForAll) override;
     /// Command 0x1A per block: size bytes from the first block on; throws zelutil::IOException when the

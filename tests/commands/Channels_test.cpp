@@ -1,6 +1,11 @@
 // Raw channel frames [id][length][data][XOR] sent and received beside the link frames.
 #include "tests/commands/CommandTestSupport.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/Failures.h"
+
+#include <ostream>
+#include <utility>
+#include <vector>
 
 namespace cmdtest {
 namespace {
@@ -112,6 +117,61 @@ TEST_F(ChannelTest, ChannelTwoReadsFramesOfChannelOne)
     EXPECT_EQ(reader.readChannel(queue, 2, out, 1, false), 1u);
     EXPECT_EQ(out[0], 0x33);
 }
+
+// ---- a whole read against a stream of frames of its own channel, one frame a millisecond ----
+
+const Bytes kEmptyFrame = {0x01, 0x03, 0x02};
+const Bytes kOneByteFrame = {0x01, 0x04, 0x7E, 0x7B};
+
+struct ProgressCase {
+    const char* name;
+    std::vector<std::pair<Bytes, int>> stream; // frames and how often each comes, in order
+    int rounds;                                // the stream so often, then silence
+    bool completes;                            // else a time-out
+    int64_t spentMillis;                       // when the read ends
+};
+
+// A frame that brings bytes gives the read a whole new time-out (500 ms); an empty one gives nothing.
+const ProgressCase kProgressCases[] = {
+    {"empty_frames_end_at_the_time_out", {{kEmptyFrame, 5000}}, 1, false, 500},
+    {"a_byte_renews_the_time_out_once", {{kEmptyFrame, 200}, {kOneByteFrame, 1}, {kEmptyFrame, 5000}}, 1, false, 701},
+    {"a_byte_every_300_frames_completes", {{kEmptyFrame, 299}, {kOneByteFrame, 1}}, 4, true, 1200},
+};
+
+// Printed by name: the default dumps the case's raw bytes, addresses included.
+void PrintTo(const ProgressCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ChannelProgressTest : public ChannelTest, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ChannelProgressTest, OnlyFramesThatBringBytesExtendTheRead)
+{
+    const ProgressCase& c = GetParam();
+    sim().setReportIntervalMicros(1000); // one frame a report, a report a millisecond
+    for (int round = 0; round < c.rounds; ++round)
+        for (const auto& [frame, times] : c.stream)
+            for (int i = 0; i < times; ++i)
+                sim().queueBytes(frame);
+    const int64_t before = clock().nowMillis();
+    char data[4] = {};
+
+    if (c.completes) {
+        EXPECT_EQ(link.readChannelData(1, data, 4), 4u);
+        EXPECT_EQ(Bytes(data, data + 4), (Bytes{0x7E, 0x7E, 0x7E, 0x7E}));
+    } else {
+        EXPECT_EQ(linkFailure([&] { link.readChannelData(1, data, 4); }).getCode(), qorcode::CLinkException::Timeout);
+    }
+
+    const int64_t spent = clock().nowMillis() - before;
+    EXPECT_GE(spent, c.spentMillis);
+    EXPECT_LE(spent, c.spentMillis + 10);
+    // What came after the read's end is left for the next one.
+    EXPECT_LE(sim().deviceReports().size(), static_cast<size_t>(c.spentMillis + 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ChannelProgressTest, ::testing::ValuesIn(kProgressCases), testsupport::CaseName());
 
 TEST_F(ChannelTest, SentFrameCarriesLengthPlusThreeAndTheXor)
 {
