@@ -192,8 +192,12 @@ public:
     /// Offers the panels, the settings dialogs and their menu entries only while a controller is connected; at a
     /// connection an open extra-settings dialog shows the controller's values.
     void ShowConnectionState(bool connected);
-    /// Drops the connection and tells the user that a change the controller did not take was not stored.
+    /// Drops the connection and tells the user that a change cut short before any of it reached the controller
+    /// was not stored.
     void ReportChangeNotStored();
+    /// Drops the connection and shows the message, which tells the user what became of a change that the link cut
+    /// short; the next connection reads the settings again.
+    void ReportChangeCutShort(const wxString& message);
     /// The "Upload logs" menu entry.
     void OnUploadLogs(wxCommandEvent& event);
     /// Shows the About box.

@@ -1,5 +1,6 @@
 // The main window's menu and its entries, and the write-back of changed settings.
 #include "app/AppSettings.h"
+#include "app/DeliveryWatch.h"
 #include "app/Diagnostics.h"
 #include "app/VandorApp.h"
 #include "app/VandorFrame.h"
@@ -108,6 +109,17 @@ private:
     bool timerHeld;
 };
 
+/// Tells the user how far a channel configuration cut short got: "not stored" only while none of it may have
+/// reached the controller.
+void ReportCutShortMapping(VandorFrame& frame, const DeliveryWatch& watch)
+{
+    if (watch.Reached() == 0)
+        frame.ReportChangeNotStored();
+    else
+        frame.ReportChangeCutShort(
+            _("The change did not complete. The settings will be read again at the next connection."));
+}
+
 } // namespace
 
 void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
@@ -117,10 +129,12 @@ void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
     outputMappingDialog = new OutputMapping(this, 0, wxDefaultPosition, wxDefaultSize);
     // No tick may run (and rebuild the panels) inside the dialog's loop.
     const ChannelConfigurationEnd end(*this, HoldTimer());
+    // The change goes out from the dialog's OK on (a three-wire model's wiring first), command by command.
+    const DeliveryWatch watch(deviceInterface);
     outputMappingDialog->LoadSettings();
     const int result = outputMappingDialog->ShowModal();
     if (outputMappingDialog->StoreFailed()) {
-        ReportChangeNotStored(); // the main loop's handling has had the error
+        ReportCutShortMapping(*this, watch); // the main loop's handling has had the error
         return;
     }
     if (result != wxID_OK)
@@ -135,7 +149,7 @@ void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
         // The error goes to the main loop's handling (logged while connected) first. The model holds the new
         // assignment, which the controller never got and the posted change must not write later.
         wxGetApp().OnExceptionInMainLoop();
-        ReportChangeNotStored();
+        ReportCutShortMapping(*this, watch);
     }
 }
 
@@ -158,11 +172,15 @@ void VandorFrame::ShowConnectionState(bool connected)
 
 void VandorFrame::ReportChangeNotStored()
 {
+    ReportChangeCutShort(_("The connection to the vuCAN was lost. The change was not stored."));
+}
+
+void VandorFrame::ReportChangeCutShort(const wxString& message)
+{
     // Read afresh at the next connection, the settings shown are the controller's again.
     DropConnection();
     const bool timerHeld = HoldTimer();
-    wxMessageBox(_("The connection to the vuCAN was lost. The change was not stored."), _("Error"),
-                 wxOK | wxICON_ERROR | wxCENTRE, nullptr);
+    wxMessageBox(message, _("Error"), wxOK | wxICON_ERROR | wxCENTRE, nullptr);
     if (timerHeld)
         RestartTimer();
 }

@@ -1,6 +1,7 @@
 #include "panels/Advanced.h"
 
 #include "app/AppIcon.h"
+#include "app/DeliveryWatch.h"
 #include "app/EscapeCloses.h"
 #include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
@@ -287,22 +288,58 @@ void Advanced::OnDecelerationSlider(wxCommandEvent&)
     mainWindow->PostSettingsChanged();
 }
 
-void Advanced::RunRestore(bool& acknowledged)
+/// How far a restore got before it failed.
+struct Advanced::RestoreProgress {
+    bool reached = false;       ///< some command may have reached the controller
+    bool rewired = false;       ///< a three-wire configuration command may have reached it
+    bool acknowledged = false;  ///< the controller confirmed the restore: it holds its factory settings
+    bool panelsRebuilt = false; ///< the channel panels show the reloaded configuration
+};
+
+namespace {
+
+/// Notes, however the commands sent in its life end, whether any of them may have reached the controller.
+class ReachNote {
+public:
+    ReachNote(const DeliveryWatch& watch, bool& reached) : watch(watch), reached(reached), before(watch.Reached()) {}
+    ~ReachNote()
+    {
+        if (watch.Reached() > before)
+            reached = true;
+    }
+    ReachNote(const ReachNote&) = delete;
+    ReachNote& operator=(const ReachNote&) = delete;
+
+private:
+    const DeliveryWatch& watch;
+    bool& reached;
+    unsigned before;
+};
+
+} // namespace
+
+void Advanced::RunRestore(RestoreProgress& progress)
 {
     qorcode::vuCANInterface& link = mainWindow->deviceInterface;
-    if (mainWindow->connectedDevice.IsThreeWireModel()) {
-        for (const WiringCommand& c : kThreeWireModelWiring)
-            link.setThreeWireConfiguration(c.channel, c.first, c.second);
-    } else if (mainWindow->IsVestorVariant()) {
-        for (const WiringCommand& c : kResellerWiring)
-            link.setThreeWireConfiguration(c.channel, c.first, c.second);
+    const DeliveryWatch watch(link);
+    const ReachNote anything(watch, progress.reached);
+    {
+        const ReachNote wiring(watch, progress.rewired);
+        if (mainWindow->connectedDevice.IsThreeWireModel()) {
+            for (const WiringCommand& c : kThreeWireModelWiring)
+                link.setThreeWireConfiguration(c.channel, c.first, c.second);
+        } else if (mainWindow->IsVestorVariant()) {
+            for (const WiringCommand& c : kResellerWiring)
+                link.setThreeWireConfiguration(c.channel, c.first, c.second);
+        }
     }
     for (uint8_t channel = 0; channel < kChannels; ++channel)
         link.disableOutput(channel);
     link.restoreDefaults();
-    acknowledged = true;
+    progress.acknowledged = true;
     mainWindow->connectedDevice.GetCurrentConfiguration()->LoadFromDevice();
     mainWindow->RefreshChannelPanels();
+    progress.panelsRebuilt = true;
     mainWindow->ApplyDefaultFuses();
     LoadSettings();
 }
@@ -319,41 +356,67 @@ void Advanced::ReportRestoreFailure()
 void Advanced::OnRestoreDefaults(wxCommandEvent&)
 {
     mainWindow->PauseDevicePolling();
-    bool acknowledged = false;
+    RestoreProgress progress;
     try {
-        RunRestore(acknowledged);
+        RunRestore(progress);
     } catch (const qorcode::CLinkException& e) {
         wxLogError("%s", wxString::FromUTF8(e.what()));
-        // Once the controller holds its factory settings the model no longer matches it: reconnecting reads
-        // them afresh instead of letting the next change write records derived from the old model.
-        if (acknowledged)
-            mainWindow->DropConnection();
-        ReportRestoreFailure();
-        mainWindow->ResumeDevicePolling();
+        EndCutShortRestore(progress, /*portFailed=*/false);
         return;
     } catch (const zelutil::IOException& e) {
-        if (acknowledged) {
-            EndFailedRestore(acknowledged);
-            throw;
-        }
-        // The port failed before the controller took the restore: the controller is gone, with its settings
-        // as they were.
         wxLogError("%s", wxString::FromUTF8(e.what()));
-        mainWindow->ReportChangeNotStored();
-        mainWindow->ResumeDevicePolling();
+        EndCutShortRestore(progress, /*portFailed=*/true);
         return;
     } catch (...) {
-        EndFailedRestore(acknowledged);
+        EndFailedRestore(progress);
         throw;
     }
     mainWindow->ResumeDevicePolling();
 }
 
-void Advanced::EndFailedRestore(bool acknowledged)
+void Advanced::EndCutShortRestore(const RestoreProgress& progress, bool portFailed)
 {
-    // The failure goes on to the main loop's handling (a refused fuse write, say), but polling must not stay
-    // paused behind it.
-    if (acknowledged)
+    const wxString incomplete =
+        _("The restore did not complete. The settings will be read again at the next connection.");
+    if (progress.acknowledged) {
+        // The model no longer matches the controller: reconnecting reads it afresh instead of letting the next
+        // change write records derived from the old one.
+        ShowFactorySettings(progress);
+        mainWindow->ReportChangeCutShort(incomplete);
+    } else if (!portFailed) {
+        // Refused, answered wrongly or not in time before the controller confirmed it: unable to restore. A
+        // wiring that went through is read back at the next connection rather than shown as it was.
+        if (progress.rewired)
+            mainWindow->DropConnection();
+        ReportRestoreFailure();
+    } else if (progress.reached) {
+        mainWindow->ReportChangeCutShort(incomplete);
+    } else {
+        mainWindow->ReportChangeNotStored();
+    }
+    mainWindow->ResumeDevicePolling();
+}
+
+void Advanced::ShowFactorySettings(const RestoreProgress& progress)
+{
+    // The controller holds its factory settings, and the model has held them since its reload began (it starts
+    // from the defaults, which are the factory's). Dropped first, the connection is not asked for fuse ratings;
+    // the windows show those settings greyed until the next connection reads them.
+    mainWindow->DropConnection();
+    if (!progress.panelsRebuilt) {
+        mainWindow->RefreshChannelPanels();
+        mainWindow->ShowConnectionState(false);
+    }
+    ShowValues();
+}
+
+void Advanced::EndFailedRestore(const RestoreProgress& progress)
+{
+    // The failure goes on to the main loop's handling, but polling must not stay paused behind it, nor may the
+    // windows go on showing settings that the controller may no longer hold.
+    if (progress.acknowledged)
+        ShowFactorySettings(progress);
+    else if (progress.rewired)
         mainWindow->DropConnection();
     mainWindow->ResumeDevicePolling();
 }

@@ -55,9 +55,12 @@ public:
 private:
     void ShowValues();
     void ShowIntensityIcon(const wxString& name);
-    void RunRestore(bool& acknowledged);
+    struct RestoreProgress;
+    void RunRestore(RestoreProgress& progress);
+    void EndCutShortRestore(const RestoreProgress& progress, bool portFailed);
+    void ShowFactorySettings(const RestoreProgress& progress);
     void ReportRestoreFailure();
-    void EndFailedRestore(bool acknowledged);
+    void EndFailedRestore(const RestoreProgress& progress);
 
     VandorFrame* mainWindow = nullptr;
     wxStaticBoxSizer* boxes[3] = {};

@@ -59,8 +59,6 @@ public:
     void OnKey(wxKeyEvent& event);
     /// Whether OK failed to store the choice because the link to the controller failed.
     bool StoreFailed() const { return storeFailed; }
-    /// The row the keyboard is on (-1 before any key moved there).
-    int GetKeyboardRow() const { return keyboardRow; }
 
     /// Whether the alternative's selection flag is set (false outside 0 to 3).
     bool IsSelected(int value) const;

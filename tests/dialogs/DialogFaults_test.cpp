@@ -1,6 +1,6 @@
 // Failures inside the two dialogs' controller traffic: polling is never left paused, the mapping dialog always
-// goes, a restore the controller took but the tool could not finish reloads everything, and no tick runs inside
-// the dialogs' own loops.
+// goes, a restore the controller took but the tool could not finish shows the factory settings at once and reads
+// everything again, and no tick runs inside the dialogs' own loops.
 #include "tests/dialogs/DialogFixture.h"
 #include "tests/frame/VandorFrameProbe.h"
 
@@ -24,6 +24,10 @@ constexpr uint8_t kLinkError = 1;
 
 const char* const kRestoreFailed =
     "Unable to restore defaults. Please try again or if the problem persists, contact support.";
+const char* const kRestoreIncomplete =
+    "The restore did not complete. The settings will be read again at the next connection.";
+const char* const kFuseWarning = "There was a problem updating fuse settings on the device. Please try again or if "
+                                 "the problem persists, contact support.";
 
 class DialogFaultsTest : public DialogTest {
 protected:
@@ -172,11 +176,13 @@ TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything
     PressRestore();
 
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].message, kRestoreFailed);
+    EXPECT_EQ(Boxes()[0].message, kRestoreIncomplete) << "the controller did restore its defaults";
     EXPECT_FALSE(Boxes()[0].timerRunning);
     EXPECT_TRUE(LoggedErrorStarting("Timeout while receiving data"));
     ExpectPollingBack();
     EXPECT_FALSE(frame->IsConnected()) << "the half-read model must not be written back";
+    EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), static_cast<int>(factory / 10))
+        << "the settings from before the restore are gone at once";
 
     Controller::instance().clearInjections();
     const auto stale = Model();
@@ -189,37 +195,101 @@ TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything
 TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndOnlyThoseAfterTheRestoreReconnect)
 {
     using qorcode::cmd::kDisableOutput;
+    using qorcode::cmd::kResetFuses;
     constexpr uint8_t kEepromError = 19;
     struct Case {
         const char* name;
         CommandInjection injection;
-        bool reconnects;
+        std::vector<std::string> boxes;
+        bool confirmed; // the controller confirmed the restore: its factory settings are shown and read afresh
     };
     const Case cases[] = {
-        {"error reply at the restore", CommandInjection::errorReply(kRestoreDefaults, kLinkError, 1, 2), false},
-        {"EEPROM error at the restore", CommandInjection::errorReply(kRestoreDefaults, kEepromError, 1, 2), false},
-        {"silence at the restore", CommandInjection::silence(kRestoreDefaults, 1, vucansim::kForever), false},
-        {"no acknowledgement of the restore", CommandInjection::wrongCode(kRestoreDefaults, kRestoreDefaults), false},
-        {"error reply at an output switch-off", CommandInjection::errorReply(kDisableOutput, kLinkError, 2, vucansim::kForever), false},
-        {"error reply at the read-back", CommandInjection::errorReply(kGetFilter, kLinkError, 3, vucansim::kForever), true},
-        {"EEPROM error at the read-back", CommandInjection::errorReply(kGetFilter, kEepromError, 1, vucansim::kForever), true},
-        {"wrong reply at the read-back", CommandInjection::wrongCode(kGetFilter, 0x4A, 5, vucansim::kForever), true},
+        {"error reply at the restore",
+         CommandInjection::errorReply(kRestoreDefaults, kLinkError, 1, 2),
+         {kRestoreFailed},
+         false},
+        {"EEPROM error at the restore",
+         CommandInjection::errorReply(kRestoreDefaults, kEepromError, 1, 2),
+         {kRestoreFailed},
+         false},
+        {"silence at the restore",
+         CommandInjection::silence(kRestoreDefaults, 1, vucansim::kForever),
+         {kRestoreFailed},
+         false},
+        {"no acknowledgement of the restore",
+         CommandInjection::wrongCode(kRestoreDefaults, kRestoreDefaults),
+         {kRestoreFailed},
+         false},
+        {"error reply at an output switch-off",
+         CommandInjection::errorReply(kDisableOutput, kLinkError, 2, vucansim::kForever),
+         {kRestoreFailed},
+         false},
+        {"error reply at the read-back",
+         CommandInjection::errorReply(kGetFilter, kLinkError, 3, vucansim::kForever),
+         {kRestoreIncomplete},
+         true},
+        {"EEPROM error at the read-back",
+         CommandInjection::errorReply(kGetFilter, kEepromError, 1, vucansim::kForever),
+         {kRestoreIncomplete},
+         true},
+        {"wrong reply at the read-back",
+         CommandInjection::wrongCode(kGetFilter, 0x4A, 5, vucansim::kForever),
+         {kRestoreIncomplete},
+         true},
+        {"error reply at the default fuses",
+         CommandInjection::errorReply(kResetFuses, kLinkError, 1, vucansim::kForever),
+         {kFuseWarning, kRestoreIncomplete},
+         true},
     };
+    Connect();
+    const unsigned factory = Model()->GetFlashingIntensity(0);
+    const int moved = factory == 30 ? 5 : 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Controller::instance().clearInjections();
         if (!frame->IsConnected())
             Connect();
         ExtraSettings();
+        MoveSlider("ID_SLIDER1", moved);
+        HandleSettingsPosts();
         ClearRecords();
         Controller::instance().inject(c.injection);
         PressRestore();
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0].message, kRestoreFailed);
-        EXPECT_FALSE(Boxes()[0].timerRunning);
+        std::vector<std::string> shown;
+        for (const auto& box : Boxes())
+            shown.push_back(box.message);
+        EXPECT_EQ(shown, c.boxes);
+        for (const auto& box : Boxes())
+            EXPECT_FALSE(box.timerRunning);
         ExpectPollingBack();
-        EXPECT_EQ(frame->IsConnected(), !c.reconnects);
+        EXPECT_EQ(frame->IsConnected(), !c.confirmed);
+        EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(),
+                  c.confirmed ? static_cast<int>(factory / 10) : moved);
     }
+}
+
+TEST_F(DialogFaultsTest, RestoreRefusedAfterTheWiringWentThroughReadsTheWiringBack)
+{
+    UseProduct(3);
+    WireThreeWire(0);
+    Connect();
+    ASSERT_TRUE(Model()->GetThreeWireMode(0));
+    ExtraSettings();
+    ClearRecords();
+    Controller::instance().inject(
+        CommandInjection::errorReply(qorcode::cmd::kDisableOutput, kLinkError, 1, vucansim::kForever));
+    PressRestore();
+
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].message, kRestoreFailed) << "the restore itself was refused";
+    ExpectPollingBack();
+    EXPECT_FALSE(frame->IsConnected()) << "the panels must not go on showing output 1 as three-wire";
+    ASSERT_EQ(Controller::instance().state().wiring[0].wiring, 2);
+
+    Controller::instance().clearInjections();
+    Tick();
+    ASSERT_TRUE(frame->IsConnected());
+    EXPECT_FALSE(Model()->GetThreeWireMode(0)) << "the wiring is read back";
 }
 
 } // namespace

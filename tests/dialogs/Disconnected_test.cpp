@@ -1,5 +1,6 @@
 // The settings dialogs while no controller is connected: not offered, greyed when open, the controller's values
-// again once it is back, and a connection lost in the middle of a change ends in a box saying it was not stored.
+// again once it is back, and a connection lost in the middle of a change ends in a box that says it was not stored
+// only when none of it may have reached the controller.
 #include "tests/dialogs/DialogFixture.h"
 #include "tests/frame/VandorFrameProbe.h"
 #include "tests/support/CaseName.h"
@@ -7,6 +8,7 @@
 #include "app/config/DeviceConfiguration.h"
 #include "link/CommandCodes.h"
 #include "panels/Advanced.h"
+#include "panels/AuxLightsPanel.h"
 #include "panels/OutputMapping.h"
 #include "tests/sim/controller/CommandInjection.h"
 
@@ -18,6 +20,10 @@ namespace dialogtest {
 namespace {
 
 const char* const kNotStored = "The connection to the vuCAN was lost. The change was not stored.";
+const char* const kRestoreIncomplete =
+    "The restore did not complete. The settings will be read again at the next connection.";
+const char* const kChangeIncomplete =
+    "The change did not complete. The settings will be read again at the next connection.";
 
 // Every window below a window, itself included.
 void CollectWindows(wxWindow* window, std::vector<wxWindow*>& all)
@@ -35,6 +41,10 @@ public:
     using DialogTest::ClickRow;
     using DialogTest::PressButton;
     using DialogTest::PressRestore;
+    using DialogTest::MoveSlider;
+    using DialogTest::HandleSettingsPosts;
+    using DialogTest::Reconnect;
+    using DialogTest::frame;
 
 protected:
     std::shared_ptr<DevConfig::DeviceConfiguration> Model() { return frame->connectedDevice.GetCurrentConfiguration(); }
@@ -266,11 +276,34 @@ void PullThePlug()
     vucansim::Simulator::instance().unplug();
 }
 
-// A change that loses the connection on its way to the controller.
+// The nth output report from now on fails: the cable goes in the middle of the change.
+void CutAtReport(int nth)
+{
+    vucansim::Simulator::instance().failWrite({nth, -1, L"Device disconnected"});
+}
+
+// Presses "Restore factory defaults" with the cable going at the nth output report from then on.
+void RestoreCutAtReport(DisconnectedDialogsTest& t, int nth)
+{
+    t.ExtraSettings();
+    CutAtReport(nth);
+    t.PressRestore();
+}
+
+/// What a change cut short left among the controller's settings.
+enum class Left {
+    Nothing,        ///< they are as before
+    Wiring,         ///< output 1's wiring changed, and the next connection shows it
+    FactorySettings ///< the restore went through: the windows show the factory settings before the controller is back
+};
+
+// A change that loses the connection on its way to the controller: what the box says, and what it left behind.
 struct LostConnection {
     const char* name;
     uint32_t product;
     void (*change)(DisconnectedDialogsTest&);
+    const char* box;
+    Left left;
 };
 
 const LostConnection kLostConnections[] = {
@@ -279,21 +312,55 @@ const LostConnection kLostConnections[] = {
          t.ExtraSettings();
          PullThePlug();
          t.PressRestore();
-     }},
+     },
+     kNotStored, Left::Nothing},
     {"RestoreWithThePortFailingAfterTheFirstOutputWentOff", 0,
+     [](DisconnectedDialogsTest& t) { RestoreCutAtReport(t, 2); }, kRestoreIncomplete, Left::Nothing},
+    {"RestoreWithThePortFailingPartWayThroughItsFirstCommand", 0,
      [](DisconnectedDialogsTest& t) {
+         // Eight-byte reports carry four bytes of a frame each: every command takes two.
+         vucansim::Simulator::instance().setReportLength(8);
+         t.Reconnect();
+         RestoreCutAtReport(t, 2);
+     },
+     kRestoreIncomplete, Left::Nothing},
+    {"RestoreOnAThreeWireModelCutAfterTheWiring", 3, [](DisconnectedDialogsTest& t) { RestoreCutAtReport(t, 5); },
+     kRestoreIncomplete, Left::Wiring},
+    {"RestoreOnAResellerProductCutAfterTheWiring", 4, [](DisconnectedDialogsTest& t) { RestoreCutAtReport(t, 3); },
+     kRestoreIncomplete, Left::Wiring},
+    {"RestoreCutAfterTheRestoreCommand", 0,
+     [](DisconnectedDialogsTest& t) {
+         // Settings the factory's differ from, on the panels and in the dialog.
+         t.ChannelConfiguration([](OutputMapping& dialog) {
+             DisconnectedDialogsTest::ClickRow(dialog, 3);
+             DisconnectedDialogsTest::PressButton(dialog, "OK");
+         });
          t.ExtraSettings();
-         vucansim::Simulator::instance().failWrite({2, -1, L"Device disconnected"});
+         t.MoveSlider("ID_SLIDER1", 9);
+         t.HandleSettingsPosts();
+         ASSERT_NE(VandorFrameProbe(t.frame).GetHornPanel(), nullptr);
+         // Four outputs off, the restore, then the first read-back fails.
+         CutAtReport(6);
          t.PressRestore();
-     }},
-    {"MappingOnAPulledPlug", 0, [](DisconnectedDialogsTest& t) { MapLosingTheConnection(t, PullThePlug, 3); }},
+     },
+     kRestoreIncomplete, Left::FactorySettings},
+    {"MappingOnAPulledPlug", 0, [](DisconnectedDialogsTest& t) { MapLosingTheConnection(t, PullThePlug, 3); },
+     kNotStored, Left::Nothing},
     {"MappingWithThePortFailingBetweenTheOutputs", 0,
      [](DisconnectedDialogsTest& t) {
          MapLosingTheConnection(
-             t, [] { vucansim::Simulator::instance().failWrite({3, -1, L"Device disconnected"}); }, 3);
-     }},
+             t, [] { CutAtReport(3); }, 3);
+     },
+     kChangeIncomplete, Left::Nothing},
     {"MappingOnAThreeWireModelAtItsOk", 3,
-     [](DisconnectedDialogsTest& t) { MapLosingTheConnection(t, PullThePlug, 1); }},
+     [](DisconnectedDialogsTest& t) { MapLosingTheConnection(t, PullThePlug, 1); }, kNotStored, Left::Nothing},
+    {"MappingOnAThreeWireModelCutAfterItsWiring", 3,
+     [](DisconnectedDialogsTest& t) {
+         // The switched-off three-wire set-up (its records, then two wiring commands), then the first output fails.
+         MapLosingTheConnection(
+             t, [] { CutAtReport(4); }, 1);
+     },
+     kChangeIncomplete, Left::Wiring},
 };
 
 void PrintTo(const LostConnection& c, std::ostream* out)
@@ -303,17 +370,19 @@ void PrintTo(const LostConnection& c, std::ostream* out)
 
 class LostConnectionTest : public DisconnectedDialogsTest, public ::testing::WithParamInterface<LostConnection> {};
 
-TEST_P(LostConnectionTest, EndsInABoxThatSaysTheChangeWasNotStored)
+TEST_P(LostConnectionTest, EndsInABoxThatSaysNotStoredOnlyWhenNothingMayHaveReachedTheController)
 {
-    UseProduct(GetParam().product);
-    if (GetParam().product == 3)
+    const LostConnection& c = GetParam();
+    UseProduct(c.product);
+    if (c.product == 3)
         WireThreeWire(0);
     Connect();
     const auto before = vucansim::Controller::instance().state();
+    const unsigned factoryIntensity = Model()->GetFlashingIntensity(0);
 
-    GetParam().change(*this);
+    c.change(*this);
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].message, kNotStored);
+    EXPECT_EQ(Boxes()[0].message, c.box);
     EXPECT_EQ(Boxes()[0].caption, "Error");
     EXPECT_TRUE(Boxes()[0].style & wxICON_ERROR);
     EXPECT_FALSE(Boxes()[0].timerRunning) << "no tick behind the box";
@@ -322,12 +391,35 @@ TEST_P(LostConnectionTest, EndsInABoxThatSaysTheChangeWasNotStored)
     EXPECT_FALSE(VandorFrameProbe(frame).IsPollingPaused());
     EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
     EXPECT_EQ(outputMappingDialog, nullptr);
+    if (c.left == Left::FactorySettings) {
+        SCOPED_TRACE("before the controller is back");
+        EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), static_cast<int>(factoryIntensity / 10));
+        EXPECT_EQ(advancedDialog->GetIntensityLabel()->GetLabel(), wxString::Format("%u", factoryIntensity));
+        EXPECT_EQ(VandorFrameProbe(frame).GetHornPanel(), nullptr) << "the factory layout";
+        ASSERT_NE(VandorFrameProbe(frame).GetAuxLightsPanel(), nullptr);
+        EXPECT_FALSE(VandorFrameProbe(frame).GetAuxLightsPanel()->IsEnabled()) << "greyed until the next connection";
+    }
     HandleSettingsPosts(); // writes nothing while not connected
 
     ASSERT_NO_FATAL_FAILURE(PlugBack());
     const auto after = vucansim::Controller::instance().state();
-    EXPECT_EQ(after.filters, before.filters) << "nothing was stored";
-    EXPECT_EQ(after.defaultRestores, before.defaultRestores);
+    switch (c.left) {
+    case Left::Nothing:
+        EXPECT_EQ(after.filters, before.filters) << "nothing was stored";
+        EXPECT_EQ(after.wiring[0].wiring, before.wiring[0].wiring);
+        EXPECT_EQ(after.defaultRestores, before.defaultRestores);
+        break;
+    case Left::Wiring:
+        EXPECT_NE(after.wiring[0].wiring, before.wiring[0].wiring);
+        EXPECT_EQ(Model()->GetThreeWireMode(0), after.wiring[0].wiring != 2) << "the wiring is read again";
+        EXPECT_EQ(after.defaultRestores, before.defaultRestores);
+        break;
+    case Left::FactorySettings:
+        EXPECT_EQ(after.filters, vucansim::ControllerState::forProduct(c.product).filters);
+        EXPECT_EQ(after.defaultRestores, before.defaultRestores + 1);
+        EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), static_cast<int>(factoryIntensity / 10));
+        break;
+    }
     EXPECT_EQ(Model()->GetOutputAssignment(), 0);
     EXPECT_EQ(VandorFrameProbe(frame).GetHornPanel(), nullptr) << "the layout is the stored one";
 }

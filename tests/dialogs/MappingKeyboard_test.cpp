@@ -94,24 +94,33 @@ TEST_F(DialogTest, TheRowTheKeyboardIsOnShowsItAndKeepsItUnderThePointer)
     frame->Show();
     const wxColour pointed(219, 219, 219);
     const wxColour normal(237, 237, 237);
+    const wxColour selected(164, 164, 164);
     bool checked = false;
     ChannelConfiguration([&](OutputMapping& dialog) {
+        const auto shade = [&dialog](int value) { return dialog.GetRow(value)->GetBackgroundColour(); };
         XInput x;
         if (!x.Ok() || !FocusOnScreen(x, dialog))
             return;
+        // The pointer, moved off the dialog, leaves no row shaded: a shade from here on is the keyboard's.
+        ASSERT_TRUE(PumpUntil([&] { return shade(1) == normal && shade(2) == normal && shade(3) == normal; }));
         x.Key(XK_Tab);
-        if (!PumpUntil([&] { return dialog.GetKeyboardRow() == 1; }))
+        if (!PumpUntil([&] { return shade(1) == pointed; }))
             return;
         checked = true;
-        EXPECT_EQ(dialog.GetRow(1)->GetBackgroundColour(), pointed);
         PointAtRow(dialog, 1, true);
         PointAtRow(dialog, 1, false);
-        EXPECT_EQ(dialog.GetRow(1)->GetBackgroundColour(), pointed) << "the pointer leaving keeps the keyboard's row";
+        EXPECT_EQ(shade(1), pointed) << "the pointer leaving keeps the keyboard's row";
         x.Key(XK_Tab);
-        EXPECT_TRUE(PumpUntil([&] { return dialog.GetKeyboardRow() == 2; }));
-        EXPECT_EQ(dialog.GetRow(1)->GetBackgroundColour(), normal);
-        EXPECT_EQ(dialog.GetRow(2)->GetBackgroundColour(), pointed);
+        EXPECT_TRUE(PumpUntil([&] { return shade(2) == pointed; }));
+        EXPECT_EQ(shade(1), normal);
+        EXPECT_EQ(shade(3), normal);
+        EXPECT_EQ(shade(0), selected);
         EXPECT_TRUE(dialog.IsSelected(0)) << "moving chooses nothing";
+        // The shaded row is the one the keyboard is on: Space chooses it.
+        x.Key(XK_space);
+        EXPECT_TRUE(PumpUntil([&] { return dialog.IsSelected(2); }));
+        EXPECT_EQ(shade(2), selected);
+        EXPECT_EQ(shade(0), normal);
         PressButton(dialog, "CANCEL");
     });
     EXPECT_TRUE(checked) << "Tab did not reach row 2";

@@ -43,6 +43,11 @@ const Translated kLookedUp[] = {
     {"Fuse Overload!", "Sicherung überlastet!"},
     {"The connection to the vuCAN was lost. The change was not stored.",
      "Die Verbindung zum vuCAN wurde unterbrochen. Die Änderung wurde nicht gespeichert."},
+    {"The restore did not complete. The settings will be read again at the next connection.",
+     "Die Wiederherstellung wurde nicht abgeschlossen. Die Einstellungen werden bei der nächsten Verbindung neu "
+     "gelesen."},
+    {"The change did not complete. The settings will be read again at the next connection.",
+     "Die Änderung wurde nicht abgeschlossen. Die Einstellungen werden bei der nächsten Verbindung neu gelesen."},
     {"Strobe on \"Flash to pass\"", "Blitzen bei „Lichthupe“"},
     {"10A Continuous\n25A peak (20s)", "10 A Dauer\n25 A Spitze (20 s)"},
     {"California Legal && Auto-Flash", "Kalifornische Vorschrift && Auto-Blinken"},
