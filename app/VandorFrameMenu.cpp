@@ -1,6 +1,6 @@
 // The main window's menu and its entries, and the write-back of changed settings.
 #include "app/AppSettings.h"
-#include "app/DeliveryWatch.h"
+#include "link/DeliveryWatch.h"
 #include "app/Diagnostics.h"
 #include "app/VandorApp.h"
 #include "app/VandorFrame.h"

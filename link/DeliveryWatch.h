@@ -1,5 +1,5 @@
-#pragma once
 // Tells whether any command of a change may have reached the controller, by standing between the link and its port.
+#pragma once
 #include "util/MPort.h"
 
 namespace qorcode {

@@ -1,4 +1,5 @@
-#include "app/DeliveryWatch.h"
+// Counts the writes of a change that may have reached the controller.
+#include "link/DeliveryWatch.h"
 
 #include "link/CHIDPort.h"
 #include "link/LinkProtocol.h"
