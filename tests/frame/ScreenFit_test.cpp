@@ -339,6 +339,30 @@ INSTANTIATE_TEST_SUITE_P(ProductClasses, ScreenFitTest, ::testing::Values(0u, 3u
                              return "Product" + std::to_string(info.param);
                          });
 
+// Every size the main window is drawn at, as the user sees it: each time its content is painted.
+class DrawnSizes {
+public:
+    explicit DrawnSizes(wxWindow& frame) : frame(frame), content(*frame.GetChildren().front())
+    {
+        content.Bind(wxEVT_PAINT, &DrawnSizes::OnPaint, this);
+    }
+    ~DrawnSizes() { content.Unbind(wxEVT_PAINT, &DrawnSizes::OnPaint, this); }
+    DrawnSizes(const DrawnSizes&) = delete;
+    DrawnSizes& operator=(const DrawnSizes&) = delete;
+
+    std::vector<wxSize> sizes;
+
+private:
+    void OnPaint(wxPaintEvent& event)
+    {
+        sizes.push_back(frame.GetSize());
+        event.Skip();
+    }
+
+    wxWindow& frame;
+    wxWindow& content;
+};
+
 // The main window in the states a rider meets it in: connected with and without the banner, unplugged, and
 // plugged in again (its panels built anew while it is shown).
 enum class Plug { In, Out, Again };
@@ -357,9 +381,15 @@ TEST_P(MainWindowWholeTest, InsideTheScreenWithAllOfItsContent)
     const MainWindowCase& c = GetParam();
     UseProduct(c.product);
     Device([&](vucansim::ControllerState& s) { s.adcMv[0] = c.batteryMv; });
-    Connect();
-    frame->HoldTimer();
-    Settle();
+    {
+        const DrawnSizes first(*frame);
+        Connect();
+        frame->HoldTimer();
+        Settle();
+        EXPECT_FALSE(first.sizes.empty()) << "the window was never drawn";
+        for (const wxSize& size : first.sizes)
+            EXPECT_EQ(size, frame->GetSize()) << "the window jumped after it was first drawn";
+    }
     if (c.plug != Plug::In) {
         vucansim::Simulator::instance().unplug();
         Ticks(2);
