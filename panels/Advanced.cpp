@@ -1,7 +1,7 @@
 #include "panels/Advanced.h"
 
 #include "app/AppIcon.h"
-#include "app/DeliveryWatch.h"
+#include "link/DeliveryWatch.h"
 #include "app/EscapeCloses.h"
 #include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
