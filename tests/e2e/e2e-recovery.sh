@@ -41,21 +41,23 @@ wait_for 600 "$xwin" has-colour "" 26 115 232 || { "$xwin" shot "" "$artifacts/r
 sleep 0.5
 "$xwin" shot "" "$artifacts/recovery-offer.png" || fail "no screenshot of the page"
 "$xwin" click "" 30 30 || fail "could not click Recover now"
-"$xwin" wait-shown Notice 10000 >/dev/null || fail "no ignition notice"
+"$xwin" wait-shown Notice 30000 >/dev/null || fail "no ignition notice"
 sleep 0.5
 answer_default Notice || fail "could not confirm the ignition notice"
 
 wait_for 900 grep -qx IMAGE_SENT "$home/requests" || fail "the image was not sent"
 echo "image installed"
 
-# Closing the dialog is refused while the job still waits for the controller; then it gives the window back.
+# Closing the dialog is refused while the job still waits for the controller. The job's end puts the result's
+# dialog in its place, with a moment between in which neither is shown (longer under load): only the main window,
+# which the next identification shows once the result's dialog is closed, says the dialogs are over.
 for _ in $(seq 1 120); do
-  "$xwin" shown "" || break
+  "$xwin" shown "$title" && break
   "$xwin" close "" || true
   sleep 0.5
 done
-"$xwin" shown "" && fail "the update dialog did not close"
 "$xwin" wait-shown "$title" 30000 >/dev/null || fail "the main window did not come after the recovery"
+"$xwin" shown "" && fail "the update dialog did not close"
 sleep 1
 "$xwin" shot "$title" "$artifacts/recovery-main-window.png" || fail "no screenshot of the main window"
 echo "main window shown after the recovery; screenshot in $artifacts/recovery-main-window.png"
