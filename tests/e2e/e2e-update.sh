@@ -50,17 +50,20 @@ echo "image transfer under way; screenshot in $artifacts/update-progress.png"
 # The server's last request follows the image; then the controller is waited for and the result shown.
 wait_for 600 grep -qx IMAGE_SENT "$home/requests" || fail "the image was not sent"
 sleep 1
-"$xwin" shot "" "$artifacts/update-done.png" || fail "no screenshot of the result"
+# Taken whenever a dialog is shown again: the result's takes the progress dialog's place a moment later.
+wait_for 300 "$xwin" shot "" "$artifacts/update-done.png" || fail "no screenshot of the result"
 echo "update completed; screenshot in $artifacts/update-done.png"
 # The new firmware starts from its factory configuration: filter 9 no longer holds the user's levels (D 0x2846).
 wait_for 50 grep -q "^filter 9 " "$home/state" || fail "no copy of the controller's state"
 grep -q "^filter 9 [^ ]* [^ ]* [^ ]* 10310 " "$home/state" && fail "the image did not install a factory configuration"
 
-# OK gives the main window back; it connects again and writes the saved configuration to the new firmware.
+# OK gives the main window back; it connects again and writes the saved configuration to the new firmware. The
+# job's end puts the result's dialog in the progress dialog's place, with a moment between in which neither is
+# shown (longer under load): only the main window says the dialogs are over.
 for _ in $(seq 1 60); do
-  "$xwin" click "" 244 83 || fail "could not click OK"
+  "$xwin" shown "$title" && break
+  "$xwin" click "" 244 83 || true
   sleep 0.5
-  "$xwin" shown "" || break
 done
 "$xwin" wait-shown "$title" 30000 >/dev/null || fail "the main window did not come back"
 sleep 1
