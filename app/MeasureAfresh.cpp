@@ -25,7 +25,8 @@ bool MeasureAfresh(wxWindow* window)
         if (!child->IsTopLevel())
             measured = MeasureAfresh(child) && measured;
     window->InvalidateBestSize();
-    if (auto* text = wxDynamicCast(window, wxStaticText))
+    // The toolkit's own type check does not tell a text from other controls.
+    if (auto* text = dynamic_cast<wxStaticText*>(window))
         measured = (!text->IsShownOnScreen() || MeasuredInItsFont(*text)) && measured;
     if (wxSizer* sizer = window->GetSizer())
         sizer->SetSizeHints(window);

@@ -1,11 +1,11 @@
 // The main window's menu and its entries, and the write-back of changed settings.
 #include "app/AppSettings.h"
-#include "link/DeliveryWatch.h"
 #include "app/Diagnostics.h"
 #include "app/VandorApp.h"
 #include "app/VandorFrame.h"
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
+#include "link/DeliveryWatch.h"
 #include "panels/Advanced.h"
 #include "panels/OutputMapping.h"
 #include "panels/WheelForwarding.h"

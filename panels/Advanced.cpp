@@ -1,13 +1,13 @@
 #include "panels/Advanced.h"
 
 #include "app/AppIcon.h"
-#include "link/DeliveryWatch.h"
 #include "app/EscapeCloses.h"
 #include "app/PreferredFont.h"
 #include "app/VandorFrame.h"
 #include "app/wxCustomMenuButton.h"
 #include "app/config/DeviceConfiguration.h"
 #include "link/CLinkException.h"
+#include "link/DeliveryWatch.h"
 #include "platform/ImageLoader.h"
 #include "util/IOException.h"
 

@@ -311,7 +311,7 @@ TEST_P(ScreenFitTest, WindowsOfTheProductFitTheScreen)
 // inside the window that holds it. The panel list scrolls, so its parts need only lie within its whole area.
 void ExpectWhole(wxWindow* window, const std::string& path)
 {
-    auto* list = wxDynamicCast(window, wxScrolledWindow);
+    auto* list = dynamic_cast<wxScrolledWindow*>(window);
     const wxSize area = list ? list->GetVirtualSize() : window->GetClientSize();
     const wxPoint origin = list ? list->CalcUnscrolledPosition(wxPoint(0, 0)) : wxPoint(0, 0);
     for (wxWindow* child : window->GetChildren()) {
@@ -323,7 +323,7 @@ void ExpectWhole(wxWindow* window, const std::string& path)
         EXPECT_TRUE(wxRect(area).Contains(rect)) << name << " at " << rect.x << "," << rect.y << " size " << rect.width
                                                  << "x" << rect.height << " outside its window's " << area.x << "x"
                                                  << area.y;
-        if (auto* text = wxDynamicCast(child, wxStaticText)) {
+        if (auto* text = dynamic_cast<wxStaticText*>(child)) {
             text->InvalidateBestSize(); // measured now, in the font it is drawn with
             const wxSize words = text->GetBestSize();
             EXPECT_TRUE(rect.width >= words.x && rect.height >= words.y)
