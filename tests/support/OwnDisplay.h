@@ -31,8 +31,9 @@ public:
             return;
         }
         const std::string named(screen);
-        const std::string size = named.substr(0, named.find('+'));
-        const std::string manager = named.find('+') == std::string::npos ? "" : named.substr(named.find('+') + 1);
+        const size_t plus = named.find('+');
+        const std::string size = named.substr(0, plus);
+        const std::string manager = plus == std::string::npos ? "" : named.substr(plus + 1);
         const std::string geometry = size + "x24";
         const std::string displayFd = std::to_string(fds[1]);
         pid = fork();
