@@ -1,11 +1,13 @@
 #pragma once
 #include "app/config/ConnectedDevice.h"
 #include "link/CHIDPort.h"
+#include "link/DeliveryWatch.h"
 #include "link/DeviceVersions.h"
 #include "link/vuCANInterface.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <wx/colour.h>
 #include <wx/event.h>
 #include <wx/frame.h>
@@ -152,7 +154,7 @@ public:
     void CheckFirmwareVersion();
 
     /// Deletes the channel panels and builds those of the product and output assignment, labelled with the
-    /// fuse ratings read from the controller.
+    /// fuse ratings read from the controller (a channel that cannot be read: its rating as last known).
     void BuildChannelPanels();
     /// Builds the channel panels again from the current configuration.
     void RefreshChannelPanels() { BuildChannelPanels(); }
@@ -163,7 +165,8 @@ public:
     /// Writes a fuse rating (amperes, 8 for 7.5 A) to the channels of a panel role while connected; a failure is
     /// logged and shown, then thrown on as zelutil::IOException.
     void SetChannelFuse(int roleId, unsigned int amps);
-    /// Writes each shown panel's default fuse rating, then labels the fuse buttons to match.
+    /// Writes each shown panel's default fuse rating and labels the fuse button of each panel whose writes all
+    /// went out, also when a later one fails.
     void ApplyDefaultFuses();
     /// Has the brake panel show the hint of the stored flashing mode and speed threshold.
     void RefreshBrakeModeHint();
@@ -192,12 +195,13 @@ public:
     /// Offers the panels, the settings dialogs and their menu entries only while a controller is connected; at a
     /// connection an open extra-settings dialog shows the controller's values.
     void ShowConnectionState(bool connected);
-    /// Drops the connection and tells the user that a change cut short before any of it reached the controller
-    /// was not stored.
-    void ReportChangeNotStored();
-    /// Drops the connection and shows the message, which tells the user what became of a change that the link cut
-    /// short; the next connection reads the settings again.
-    void ReportChangeCutShort(const wxString& message);
+    /// Marks the start of a change of several commands: the mark tells later whether any of them may have reached
+    /// the controller.
+    DeliveryWatch WatchDelivery() const { return DeliveryWatch(hidPort); }
+    /// Drops the connection and tells the user what became of a change that the link cut short: not stored while
+    /// none of it may have reached the controller, otherwise not complete, with the settings read again at the
+    /// next connection.
+    void ReportChangeCutShort(const DeliveryWatch& change);
     /// The "Upload logs" menu entry.
     void OnUploadLogs(wxCommandEvent& event);
     /// Shows the About box.
@@ -289,6 +293,11 @@ private:
     PanelBase* vestorAuxLights1Panel = nullptr;
     PanelBase* vestorAuxLights2Panel = nullptr;
     qor::CHIDPort hidPort;
+    // The fuse label of each channel as last read from the controller or written to it since the connection
+    // began (empty: not known); a build whose read fails shows it instead of a rating nobody read.
+    wxString knownFuseLabels[4];
+    // A channel configuration whose posted settings write is still to run: that write ends the change.
+    std::optional<DeliveryWatch> mappingInFlight;
     uint32_t serialNumber = 0;
     uint32_t connectFailureCount = 0;
     uint32_t readFailureCount = 0;

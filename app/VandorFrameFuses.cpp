@@ -45,16 +45,17 @@ bool VandorFrame::HoldTimer()
 void VandorFrame::ReadFuseLabels(wxString (&labels)[4])
 {
     for (uint8_t channel = 0; channel < 4; ++channel) {
-        // A channel whose rating cannot be read keeps the fallback label.
-        labels[channel] = FuseLabel(0);
+        wxString& known = knownFuseLabels[channel];
         try {
             qorcode::FuseParameters parameters;
             deviceInterface.getFuseParameters(channel, parameters);
-            labels[channel] = FuseLabel(parameters.value2 / 1000);
+            known = FuseLabel(parameters.value2 / 1000);
         } catch (const zelutil::IOException& e) {
             if (serialNumber != 0)
                 wxLogError("%s", MessageOf(e));
         }
+        // A channel whose rating was never known keeps the fallback label.
+        labels[channel] = known.empty() ? FuseLabel(0) : known;
     }
 }
 
@@ -99,6 +100,7 @@ void VandorFrame::WriteChannelFuse(uint8_t channel, uint8_t amps)
         deviceInterface.setFuseMaxCurrent(channel, static_cast<uint8_t>(5 * amps));
         deviceInterface.setFuseSlowBlowLowerThreshold(channel, amps);
         deviceInterface.setFuseSlowBlowUpperThreshold(channel, 800000u * amps);
+        knownFuseLabels[channel] = FuseLabel(amps);
     } catch (const zelutil::IOException& e) {
         wxLogError("Unable to set fuse settings for channel %d", static_cast<int>(channel));
         {
@@ -149,18 +151,24 @@ void VandorFrame::ApplyDefaultFuses()
             break;
         }
     }
+    // A panel is labelled once every write of its rating went out: a write cut short leaves the rest of the
+    // layout, and the labels, as the controller holds them.
+    int written = 0;
+    const auto labelWritten = [&] {
+        for (int i = 0; i < written; ++i)
+            if (defaults[i].panel)
+                defaults[i].panel->SetFuseLabel(FuseLabel(defaults[i].amps));
+    };
     try {
-        for (int i = 0; i < count; ++i)
-            SetChannelFuse(defaults[i].role, defaults[i].amps);
+        for (; written < count; ++written)
+            SetChannelFuse(defaults[written].role, defaults[written].amps);
     } catch (const zelutil::IOException& e) {
+        labelWritten();
         if (serialNumber != 0)
             throw zelutil::IOException(MessageOf(e), e.getCode());
         return;
     }
-    // Labels only once every write of the layout went out.
-    for (int i = 0; i < count; ++i)
-        if (defaults[i].panel)
-            defaults[i].panel->SetFuseLabel(FuseLabel(defaults[i].amps));
+    labelWritten();
 }
 
 void VandorFrame::ShowFuseState(PanelBase* panel, bool tripped, const char* message)

@@ -215,6 +215,9 @@ void VandorFrame::ExitAfterError(const zelutil::Exception& e)
 
 void VandorFrame::CompleteConnection()
 {
+    // This connection's build reads every rating afresh; none of an earlier one stands for it.
+    for (wxString& label : knownFuseLabels)
+        label.clear();
     BuildChannelPanels();
     ShowConnectionState(true);
     ShowMeasuredState();

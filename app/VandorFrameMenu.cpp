@@ -21,6 +21,9 @@
 #include <wx/scrolwin.h>
 #include <wx/stdpaths.h>
 
+#include <optional>
+#include <utility>
+
 void VandorFrame::PostSettingsChanged()
 {
     wxCommandEvent event(EVT_SETTINGS_CHANGED, 0);
@@ -29,6 +32,8 @@ void VandorFrame::PostSettingsChanged()
 
 void VandorFrame::OnUpdateDeviceSettings(wxCommandEvent&)
 {
+    // A channel configuration ends with this write, whatever else it carries.
+    const std::optional<DeliveryWatch> mapping = std::exchange(mappingInFlight, std::nullopt);
     if (serialNumber == 0)
         return;
     const auto configuration = connectedDevice.GetCurrentConfiguration();
@@ -43,7 +48,13 @@ void VandorFrame::OnUpdateDeviceSettings(wxCommandEvent&)
     }
     try {
         configuration->ApplyChanges();
-    } catch (const zelutil::IOException&) {
+    } catch (const zelutil::IOException& e) {
+        if (mapping) {
+            // The wiring, the outputs and the fuses of the new layout went before: nothing is reverted.
+            wxLogError("%s", MessageOf(e));
+            ReportChangeCutShort(*mapping);
+            return;
+        }
         DropConnection();
         wxMessageBox(wxT("There was a problem updating settings on the device. Please check your USB connection. "
                          "Reverting to previous valid settings."),
@@ -109,17 +120,6 @@ private:
     bool timerHeld;
 };
 
-/// Tells the user how far a channel configuration cut short got: "not stored" only while none of it may have
-/// reached the controller.
-void ReportCutShortMapping(VandorFrame& frame, const DeliveryWatch& watch)
-{
-    if (watch.Reached() == 0)
-        frame.ReportChangeNotStored();
-    else
-        frame.ReportChangeCutShort(
-            _("The change did not complete. The settings will be read again at the next connection."));
-}
-
 } // namespace
 
 void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
@@ -130,11 +130,11 @@ void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
     // No tick may run (and rebuild the panels) inside the dialog's loop.
     const ChannelConfigurationEnd end(*this, HoldTimer());
     // The change goes out from the dialog's OK on (a three-wire model's wiring first), command by command.
-    const DeliveryWatch watch(deviceInterface);
+    const DeliveryWatch change = WatchDelivery();
     outputMappingDialog->LoadSettings();
     const int result = outputMappingDialog->ShowModal();
     if (outputMappingDialog->StoreFailed()) {
-        ReportCutShortMapping(*this, watch); // the main loop's handling has had the error
+        ReportChangeCutShort(change); // the main loop's handling has had the error
         return;
     }
     if (result != wxID_OK)
@@ -143,14 +143,17 @@ void VandorFrame::OnChannelConfiguration(wxCommandEvent&)
         for (uint8_t channel = 0; channel < 4; ++channel)
             deviceInterface.disableOutput(channel);
         BuildChannelPanels();
-        PostSettingsChanged();
         ApplyDefaultFuses();
     } catch (const zelutil::IOException&) {
         // The error goes to the main loop's handling (logged while connected) first. The model holds the new
-        // assignment, which the controller never got and the posted change must not write later.
+        // assignment, which the controller never got and no settings write may carry to it later.
         wxGetApp().OnExceptionInMainLoop();
-        ReportCutShortMapping(*this, watch);
+        ReportChangeCutShort(change);
+        return;
     }
+    // Posted once the fuses are written: a failed fuse write's box would run the write inside its own loop.
+    mappingInFlight = change;
+    PostSettingsChanged();
 }
 
 void VandorFrame::ShowConnectionState(bool connected)
@@ -170,13 +173,12 @@ void VandorFrame::ShowConnectionState(bool connected)
         diagnosticsDialog->ShowConnectionState(connected);
 }
 
-void VandorFrame::ReportChangeNotStored()
+void VandorFrame::ReportChangeCutShort(const DeliveryWatch& change)
 {
-    ReportChangeCutShort(_("The connection to the vuCAN was lost. The change was not stored."));
-}
-
-void VandorFrame::ReportChangeCutShort(const wxString& message)
-{
+    const wxString message =
+        change.AnythingMayHaveArrived()
+            ? _("The change did not complete. The settings will be read again at the next connection.")
+            : _("The connection to the vuCAN was lost. The change was not stored.");
     // Read afresh at the next connection, the settings shown are the controller's again.
     DropConnection();
     const bool timerHeld = HoldTimer();

@@ -153,6 +153,7 @@ int CHIDPort::writeFramed(const unsigned char* data, int length)
         std::copy(data + sent, data + sent + chunk, report.begin() + kHeaderBytes);
         if (hid_write(device, report.data(), report.size()) != reportLength)
             throwDeviceError();
+        ++reportsTaken;
         sent += chunk;
     }
     return sent;
@@ -177,6 +178,7 @@ int CHIDPort::writeRaw(const unsigned char* data, int length)
         // A write that takes no data byte would repeat for ever.
         if (result < 2)
             throw zelutil::IOException(wxString::Format("Report write took %d bytes", result), -1);
+        ++reportsTaken;
         counted += result - 1;
     }
     return std::min(counted, length);

@@ -54,6 +54,9 @@ public:
     int32_t getReadTimeout() const override { return readTimeout; }
     /// Received bytes not yet returned by Read.
     size_t getPendingCount() const { return received.size(); }
+    /// Output reports the device has taken since the port was made, those of failed writes included: each may
+    /// have brought the controller part of a command.
+    uint64_t getReportsTaken() const { return reportsTaken; }
 
 private:
     void requireDevice() const;
@@ -77,6 +80,7 @@ private:
     int32_t readTimeout;
     std::deque<unsigned char> received;
     std::string productName;
+    uint64_t reportsTaken = 0;
 };
 
 } // namespace qor

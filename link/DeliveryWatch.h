@@ -1,56 +1,25 @@
-// Tells whether any command of a change may have reached the controller, by standing between the link and its port.
+// Tells whether any command of a change may have reached the controller.
 #pragma once
-#include "util/MPort.h"
+#include <cstdint>
 
-namespace qorcode {
-class LinkProtocol;
+namespace qor {
+class CHIDPort;
 }
 
-/// Stands between a link interface and its port while a change runs and counts the writes that may have reached
-/// the controller: each one that went out whole, and each failed one that needed more than one output report (the
-/// port does not tell how many of them went out, and the controller may have taken what did). Only a failed
-/// write of a single report is known to have reached nothing. The interface gets its own port back at the end.
-class DeliveryWatch : public zelutil::MPort {
+/// Marks how many output reports the port's device has taken when made; any it takes from then on may have
+/// brought the controller part of the change that began at the mark, whatever became of the write it belonged
+/// to. A copy keeps the mark, so a change that ends in a later handler can carry it there.
+class DeliveryWatch {
 public:
-    /// Watches the link's writes from now on; a link without a port is left alone.
-    explicit DeliveryWatch(qorcode::LinkProtocol& link);
-    /// Gives the link its own port back, unless something else has been attached since.
-    ~DeliveryWatch() override;
-    DeliveryWatch(const DeliveryWatch&) = delete;
-    DeliveryWatch& operator=(const DeliveryWatch&) = delete;
+    /// Marks the port's output from now on; the port must outlive the watch.
+    explicit DeliveryWatch(const qor::CHIDPort& port);
 
-    /// Writes since the watch began that may have reached the controller.
-    unsigned Reached() const { return reached; }
-
-    /// The watched port's kind.
-    const char* getPortType() override;
-    /// Passed on to the watched port.
-    void setBaudRate(unsigned int rate) override;
-    /// The watched port's rate.
-    unsigned int getBaudRate() const override;
-    /// Passed on to the watched port.
-    void setTimeouts(int readTimeout, int writeTimeout) override;
-    /// The watched port's read time-out.
-    int32_t getReadTimeout() const override;
-    /// Passed on to the watched port.
-    void Flush() const override;
-    /// Passed on to the watched port.
-    void Drain() const override;
-    /// Passed on to the watched port.
-    void setBreak(bool on) const override;
-    /// Passed on to the watched port.
-    void Open() override;
-    /// Passed on to the watched port.
-    void Close() override;
-    /// Passed on to the watched port.
-    int Read(unsigned char* buffer, unsigned int length) override;
-    /// Passed on to the watched port, counting the write when it may have reached the controller.
-    int Write(const unsigned char* data, int length) override;
+    /// Output reports the device has taken since the mark.
+    uint64_t ReportsTaken() const;
+    /// Whether something of the change may have reached the controller.
+    bool AnythingMayHaveArrived() const { return ReportsTaken() > 0; }
 
 private:
-    bool FitsOneReport(int length) const;
-
-    qorcode::LinkProtocol& link;
-    zelutil::MPort* port;
-    unsigned reached = 0;
+    const qor::CHIDPort* port;
+    uint64_t mark;
 };

@@ -1,3 +1,4 @@
+// The "Extra settings" dialog: three sliders of the configuration and the restore of the factory defaults.
 #include "panels/Advanced.h"
 
 #include "app/AppIcon.h"
@@ -290,41 +291,35 @@ void Advanced::OnDecelerationSlider(wxCommandEvent&)
 
 /// How far a restore got before it failed.
 struct Advanced::RestoreProgress {
-    bool reached = false;       ///< some command may have reached the controller
-    bool rewired = false;       ///< a three-wire configuration command may have reached it
-    bool acknowledged = false;  ///< the controller confirmed the restore: it holds its factory settings
-    bool panelsRebuilt = false; ///< the channel panels show the reloaded configuration
+    explicit RestoreProgress(const DeliveryWatch& change) : change(change) {}
+
+    DeliveryWatch change;          ///< the restore's commands from its first on
+    bool settingsTouched = false;  ///< a wiring or the restore command may have reached the controller
+    bool acknowledged = false;     ///< the controller confirmed the restore: it holds its factory settings
 };
 
 namespace {
 
-/// Notes, however the commands sent in its life end, whether any of them may have reached the controller.
-class ReachNote {
-public:
-    ReachNote(const DeliveryWatch& watch, bool& reached) : watch(watch), reached(reached), before(watch.Reached()) {}
-    ~ReachNote()
-    {
-        if (watch.Reached() > before)
-            reached = true;
+/// Sends commands that change the controller's settings and notes, however they end, whether any of them may
+/// have reached it.
+template <typename Commands> void SendSettingCommands(const VandorFrame& frame, bool& touched, Commands commands)
+{
+    const DeliveryWatch watch = frame.WatchDelivery();
+    try {
+        commands();
+    } catch (...) {
+        touched = touched || watch.AnythingMayHaveArrived();
+        throw;
     }
-    ReachNote(const ReachNote&) = delete;
-    ReachNote& operator=(const ReachNote&) = delete;
-
-private:
-    const DeliveryWatch& watch;
-    bool& reached;
-    unsigned before;
-};
+    touched = touched || watch.AnythingMayHaveArrived();
+}
 
 } // namespace
 
 void Advanced::RunRestore(RestoreProgress& progress)
 {
     qorcode::vuCANInterface& link = mainWindow->deviceInterface;
-    const DeliveryWatch watch(link);
-    const ReachNote anything(watch, progress.reached);
-    {
-        const ReachNote wiring(watch, progress.rewired);
+    SendSettingCommands(*mainWindow, progress.settingsTouched, [&] {
         if (mainWindow->connectedDevice.IsThreeWireModel()) {
             for (const WiringCommand& c : kThreeWireModelWiring)
                 link.setThreeWireConfiguration(c.channel, c.first, c.second);
@@ -332,14 +327,13 @@ void Advanced::RunRestore(RestoreProgress& progress)
             for (const WiringCommand& c : kResellerWiring)
                 link.setThreeWireConfiguration(c.channel, c.first, c.second);
         }
-    }
+    });
     for (uint8_t channel = 0; channel < kChannels; ++channel)
         link.disableOutput(channel);
-    link.restoreDefaults();
+    SendSettingCommands(*mainWindow, progress.settingsTouched, [&] { link.restoreDefaults(); });
     progress.acknowledged = true;
     mainWindow->connectedDevice.GetCurrentConfiguration()->LoadFromDevice();
     mainWindow->RefreshChannelPanels();
-    progress.panelsRebuilt = true;
     mainWindow->ApplyDefaultFuses();
     LoadSettings();
 }
@@ -356,16 +350,16 @@ void Advanced::ReportRestoreFailure()
 void Advanced::OnRestoreDefaults(wxCommandEvent&)
 {
     mainWindow->PauseDevicePolling();
-    RestoreProgress progress;
+    RestoreProgress progress(mainWindow->WatchDelivery());
     try {
         RunRestore(progress);
     } catch (const qorcode::CLinkException& e) {
         wxLogError("%s", wxString::FromUTF8(e.what()));
-        EndCutShortRestore(progress, /*portFailed=*/false);
+        EndRefusedRestore(progress);
         return;
     } catch (const zelutil::IOException& e) {
         wxLogError("%s", wxString::FromUTF8(e.what()));
-        EndCutShortRestore(progress, /*portFailed=*/true);
+        EndCutShortRestore(progress);
         return;
     } catch (...) {
         EndFailedRestore(progress);
@@ -374,51 +368,50 @@ void Advanced::OnRestoreDefaults(wxCommandEvent&)
     mainWindow->ResumeDevicePolling();
 }
 
-void Advanced::EndCutShortRestore(const RestoreProgress& progress, bool portFailed)
+void Advanced::EndRefusedRestore(const RestoreProgress& progress)
 {
-    const wxString incomplete =
-        _("The restore did not complete. The settings will be read again at the next connection.");
-    if (progress.acknowledged) {
-        // The model no longer matches the controller: reconnecting reads it afresh instead of letting the next
-        // change write records derived from the old one.
-        ShowFactorySettings(progress);
-        mainWindow->ReportChangeCutShort(incomplete);
-    } else if (!portFailed) {
-        // Refused, answered wrongly or not in time before the controller confirmed it: unable to restore. A
-        // wiring that went through is read back at the next connection rather than shown as it was.
-        if (progress.rewired)
-            mainWindow->DropConnection();
+    // Refused, answered wrongly or not in time: unable to restore, unless the controller had confirmed it.
+    ForgetSettingsTheControllerMayNotHold(progress);
+    if (progress.acknowledged)
+        mainWindow->ReportChangeCutShort(progress.change);
+    else
         ReportRestoreFailure();
-    } else if (progress.reached) {
-        mainWindow->ReportChangeCutShort(incomplete);
-    } else {
-        mainWindow->ReportChangeNotStored();
-    }
     mainWindow->ResumeDevicePolling();
 }
 
-void Advanced::ShowFactorySettings(const RestoreProgress& progress)
+void Advanced::EndCutShortRestore(const RestoreProgress& progress)
 {
-    // The controller holds its factory settings, and the model has held them since its reload began (it starts
-    // from the defaults, which are the factory's). Dropped first, the connection is not asked for fuse ratings;
-    // the windows show those settings greyed until the next connection reads them.
-    mainWindow->DropConnection();
-    if (!progress.panelsRebuilt) {
-        mainWindow->RefreshChannelPanels();
-        mainWindow->ShowConnectionState(false);
-    }
-    ShowValues();
+    ForgetSettingsTheControllerMayNotHold(progress);
+    mainWindow->ReportChangeCutShort(progress.change);
+    mainWindow->ResumeDevicePolling();
 }
 
 void Advanced::EndFailedRestore(const RestoreProgress& progress)
 {
-    // The failure goes on to the main loop's handling, but polling must not stay paused behind it, nor may the
-    // windows go on showing settings that the controller may no longer hold.
-    if (progress.acknowledged)
-        ShowFactorySettings(progress);
-    else if (progress.rewired)
-        mainWindow->DropConnection();
+    // The failure goes on to the main loop's handling, but polling must not stay paused behind it.
+    ForgetSettingsTheControllerMayNotHold(progress);
     mainWindow->ResumeDevicePolling();
+}
+
+void Advanced::ForgetSettingsTheControllerMayNotHold(const RestoreProgress& progress)
+{
+    // The next change would write records derived from settings the controller may no longer hold: reconnecting
+    // reads them afresh.
+    if (progress.acknowledged)
+        ShowFactorySettings();
+    else if (progress.settingsTouched)
+        mainWindow->DropConnection();
+}
+
+void Advanced::ShowFactorySettings()
+{
+    // The controller holds its factory settings, and the model has held them since its reload began (it starts
+    // from the defaults, which are the factory's). Dropped first, the connection is not asked for fuse ratings:
+    // the panels carry those last known. The windows show it all greyed until the next connection reads it.
+    mainWindow->DropConnection();
+    mainWindow->RefreshChannelPanels();
+    mainWindow->ShowConnectionState(false);
+    ShowValues();
 }
 
 void Advanced::OnOkButton(wxMouseEvent&)

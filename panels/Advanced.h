@@ -57,10 +57,12 @@ private:
     void ShowIntensityIcon(const wxString& name);
     struct RestoreProgress;
     void RunRestore(RestoreProgress& progress);
-    void EndCutShortRestore(const RestoreProgress& progress, bool portFailed);
-    void ShowFactorySettings(const RestoreProgress& progress);
     void ReportRestoreFailure();
+    void EndRefusedRestore(const RestoreProgress& progress);
+    void EndCutShortRestore(const RestoreProgress& progress);
     void EndFailedRestore(const RestoreProgress& progress);
+    void ForgetSettingsTheControllerMayNotHold(const RestoreProgress& progress);
+    void ShowFactorySettings();
 
     VandorFrame* mainWindow = nullptr;
     wxStaticBoxSizer* boxes[3] = {};

@@ -24,8 +24,8 @@ constexpr uint8_t kLinkError = 1;
 
 const char* const kRestoreFailed =
     "Unable to restore defaults. Please try again or if the problem persists, contact support.";
-const char* const kRestoreIncomplete =
-    "The restore did not complete. The settings will be read again at the next connection.";
+const char* const kChangeIncomplete =
+    "The change did not complete. The settings will be read again at the next connection.";
 const char* const kFuseWarning = "There was a problem updating fuse settings on the device. Please try again or if "
                                  "the problem persists, contact support.";
 
@@ -140,7 +140,7 @@ TEST_F(DialogFaultsTest, RestoreOnAnUnpluggedControllerResumesPolling)
     PlugBackAndReconnect();
 }
 
-TEST_F(DialogFaultsTest, RestoreFailingAtTheRestoreCommandKeepsConnectionAndSettings)
+TEST_F(DialogFaultsTest, RestoreRefusedAtTheRestoreCommandKeepsTheSettingsShownAndReadsThemAgain)
 {
     Connect();
     ExtraSettings();
@@ -157,10 +157,15 @@ TEST_F(DialogFaultsTest, RestoreFailingAtTheRestoreCommandKeepsConnectionAndSett
     EXPECT_FALSE(Boxes()[0].timerRunning) << "no tick inside the box";
     EXPECT_TRUE(LoggedErrorStarting("Invalid response received from interface"));
     ExpectPollingBack();
-    EXPECT_TRUE(frame->IsConnected());
-    EXPECT_EQ(Requests(kGetFilter), reads) << "nothing is read back";
+    EXPECT_EQ(Requests(kGetFilter), reads) << "nothing is read back in the restore";
     EXPECT_EQ(Model()->GetFlashingIntensity(0), 30u);
     EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), 3);
+    EXPECT_FALSE(frame->IsConnected()) << "the restore command reached the controller: its settings are read again";
+
+    Tick();
+    ASSERT_TRUE(frame->IsConnected());
+    EXPECT_GT(Requests(kGetFilter), reads);
+    EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), 3) << "the controller refused: nothing changed";
 }
 
 TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything)
@@ -176,7 +181,7 @@ TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything
     PressRestore();
 
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].message, kRestoreIncomplete) << "the controller did restore its defaults";
+    EXPECT_EQ(Boxes()[0].message, kChangeIncomplete) << "the controller did restore its defaults";
     EXPECT_FALSE(Boxes()[0].timerRunning);
     EXPECT_TRUE(LoggedErrorStarting("Timeout while receiving data"));
     ExpectPollingBack();
@@ -192,7 +197,7 @@ TEST_F(DialogFaultsTest, RestoreFailingAfterTheControllerTookItReloadsEverything
     EXPECT_EQ(Model()->GetFlashingIntensity(0), factory);
 }
 
-TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndOnlyThoseAfterTheRestoreReconnect)
+TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndThoseThatMayHaveChangedTheSettingsReadThemAgain)
 {
     using qorcode::cmd::kDisableOutput;
     using qorcode::cmd::kResetFuses;
@@ -202,43 +207,53 @@ TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndOnlyThoseAfterTheR
         CommandInjection injection;
         std::vector<std::string> boxes;
         bool confirmed; // the controller confirmed the restore: its factory settings are shown and read afresh
+        bool readAgain; // the settings may have changed: the connection is dropped so that they are read again
     };
     const Case cases[] = {
         {"error reply at the restore",
          CommandInjection::errorReply(kRestoreDefaults, kLinkError, 1, 2),
          {kRestoreFailed},
-         false},
+         false,
+         true},
         {"EEPROM error at the restore",
          CommandInjection::errorReply(kRestoreDefaults, kEepromError, 1, 2),
          {kRestoreFailed},
-         false},
+         false,
+         true},
         {"silence at the restore",
          CommandInjection::silence(kRestoreDefaults, 1, vucansim::kForever),
          {kRestoreFailed},
-         false},
+         false,
+         true},
         {"no acknowledgement of the restore",
          CommandInjection::wrongCode(kRestoreDefaults, kRestoreDefaults),
          {kRestoreFailed},
-         false},
+         false,
+         true},
         {"error reply at an output switch-off",
          CommandInjection::errorReply(kDisableOutput, kLinkError, 2, vucansim::kForever),
          {kRestoreFailed},
+         false,
          false},
         {"error reply at the read-back",
          CommandInjection::errorReply(kGetFilter, kLinkError, 3, vucansim::kForever),
-         {kRestoreIncomplete},
+         {kChangeIncomplete},
+         true,
          true},
         {"EEPROM error at the read-back",
          CommandInjection::errorReply(kGetFilter, kEepromError, 1, vucansim::kForever),
-         {kRestoreIncomplete},
+         {kChangeIncomplete},
+         true,
          true},
         {"wrong reply at the read-back",
          CommandInjection::wrongCode(kGetFilter, 0x4A, 5, vucansim::kForever),
-         {kRestoreIncomplete},
+         {kChangeIncomplete},
+         true,
          true},
         {"error reply at the default fuses",
          CommandInjection::errorReply(kResetFuses, kLinkError, 1, vucansim::kForever),
-         {kFuseWarning, kRestoreIncomplete},
+         {kFuseWarning, kChangeIncomplete},
+         true,
          true},
     };
     Connect();
@@ -262,7 +277,7 @@ TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndOnlyThoseAfterTheR
         for (const auto& box : Boxes())
             EXPECT_FALSE(box.timerRunning);
         ExpectPollingBack();
-        EXPECT_EQ(frame->IsConnected(), !c.confirmed);
+        EXPECT_EQ(frame->IsConnected(), !c.readAgain);
         EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(),
                   c.confirmed ? static_cast<int>(factory / 10) : moved);
     }

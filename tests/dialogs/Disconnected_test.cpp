@@ -20,8 +20,6 @@ namespace dialogtest {
 namespace {
 
 const char* const kNotStored = "The connection to the vuCAN was lost. The change was not stored.";
-const char* const kRestoreIncomplete =
-    "The restore did not complete. The settings will be read again at the next connection.";
 const char* const kChangeIncomplete =
     "The change did not complete. The settings will be read again at the next connection.";
 
@@ -315,7 +313,7 @@ const LostConnection kLostConnections[] = {
      },
      kNotStored, Left::Nothing},
     {"RestoreWithThePortFailingAfterTheFirstOutputWentOff", 0,
-     [](DisconnectedDialogsTest& t) { RestoreCutAtReport(t, 2); }, kRestoreIncomplete, Left::Nothing},
+     [](DisconnectedDialogsTest& t) { RestoreCutAtReport(t, 2); }, kChangeIncomplete, Left::Nothing},
     {"RestoreWithThePortFailingPartWayThroughItsFirstCommand", 0,
      [](DisconnectedDialogsTest& t) {
          // Eight-byte reports carry four bytes of a frame each: every command takes two.
@@ -323,11 +321,11 @@ const LostConnection kLostConnections[] = {
          t.Reconnect();
          RestoreCutAtReport(t, 2);
      },
-     kRestoreIncomplete, Left::Nothing},
+     kChangeIncomplete, Left::Nothing},
     {"RestoreOnAThreeWireModelCutAfterTheWiring", 3, [](DisconnectedDialogsTest& t) { RestoreCutAtReport(t, 5); },
-     kRestoreIncomplete, Left::Wiring},
+     kChangeIncomplete, Left::Wiring},
     {"RestoreOnAResellerProductCutAfterTheWiring", 4, [](DisconnectedDialogsTest& t) { RestoreCutAtReport(t, 3); },
-     kRestoreIncomplete, Left::Wiring},
+     kChangeIncomplete, Left::Wiring},
     {"RestoreCutAfterTheRestoreCommand", 0,
      [](DisconnectedDialogsTest& t) {
          // Settings the factory's differ from, on the panels and in the dialog.
@@ -343,7 +341,7 @@ const LostConnection kLostConnections[] = {
          CutAtReport(6);
          t.PressRestore();
      },
-     kRestoreIncomplete, Left::FactorySettings},
+     kChangeIncomplete, Left::FactorySettings},
     {"MappingOnAPulledPlug", 0, [](DisconnectedDialogsTest& t) { MapLosingTheConnection(t, PullThePlug, 3); },
      kNotStored, Left::Nothing},
     {"MappingWithThePortFailingBetweenTheOutputs", 0,

@@ -475,6 +475,60 @@ TEST_F(RawLayoutTest, ShortWriteResendsTheRest)
     EXPECT_EQ(Bytes(reports[1].bytes.begin() + 1, reports[1].bytes.begin() + 7), Bytes(data.begin() + 4, data.end()));
 }
 
+// What a change may have brought the controller: each report the device took counts, also of a write that failed
+// later, and none that it refused.
+struct TakenCase {
+    const char* name;
+    bool raw;
+    size_t bytes;
+    std::vector<vucansim::HidFault> faults;
+    uint64_t taken;
+};
+
+void PrintTo(const TakenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HIDPortTakenTest : public HIDPortTest, public ::testing::WithParamInterface<TakenCase> {};
+
+TEST_P(HIDPortTakenTest, CountsTheReportsTheDeviceTook)
+{
+    const TakenCase& c = GetParam();
+    if (c.raw) {
+        sim().setIds(0x03EB, 0x2FF4);
+        port.vendorId = 0x03EB;
+        port.productId = 0x2FF4;
+        port.Open();
+    } else {
+        openController();
+    }
+    ignoreHostBytes();
+    for (const vucansim::HidFault& fault : c.faults)
+        sim().failWrite(fault);
+    const uint64_t before = port.getReportsTaken();
+    const Bytes data = sequence(c.bytes);
+    try {
+        port.Write(data.data(), static_cast<int>(data.size()));
+    } catch (const zelutil::IOException&) {
+    }
+    EXPECT_EQ(port.getReportsTaken() - before, c.taken);
+}
+
+// 64-byte reports: 60 data bytes each framed, 63 raw.
+INSTANTIATE_TEST_SUITE_P(
+    Writes, HIDPortTakenTest,
+    ::testing::Values(TakenCase{"OneReportWhole", false, 10, {}, 1}, TakenCase{"ThreeReportsWhole", false, 133, {}, 3},
+                      TakenCase{"OneReportRefused", false, 10, {{1, -1, L"gone"}}, 0},
+                      TakenCase{"OneReportTakenShort", false, 10, {{1, 12, L""}}, 0},
+                      TakenCase{"SecondOfThreeRefused", false, 133, {{2, -1, L"gone"}}, 1},
+                      TakenCase{"LastOfThreeRefused", false, 133, {{3, -1, L"gone"}}, 2},
+                      TakenCase{"RawWhole", true, 70, {}, 2}, TakenCase{"RawRefused", true, 10, {{1, -1, L"gone"}}, 0},
+                      TakenCase{"RawWithoutADataByte", true, 10, {{1, 1, L""}}, 0},
+                      TakenCase{"RawTakenInPartThenTheRest", true, 10, {{1, 5, L""}}, 2},
+                      TakenCase{"RawSecondRefused", true, 70, {{2, -1, L"gone"}}, 1}),
+    testsupport::CaseName());
+
 TEST_F(HIDPortTest, DeviceBackAfterARebootOpensAgain)
 {
     sim().setAbsentFor(2000);

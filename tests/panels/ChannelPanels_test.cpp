@@ -108,24 +108,45 @@ INSTANTIATE_TEST_SUITE_P(Ratings, FuseLabelTest,
                                            RatingCase{0, "Fuse: 2 Amps"}, RatingCase{12000, "Fuse: 2 Amps"},
                                            RatingCase{25999, "Fuse: 25 Amps"}, RatingCase{20000, "Fuse: 20 Amps"}));
 
-TEST_F(PanelTest, AFuseReadThatFailsLogsAndLabelsTheFallback)
+TEST_F(PanelTest, AFuseReadThatFailsShowsTheRatingLastKnownAndTheFallbackOnlyWhereNoneIs)
 {
-    Device([](vucansim::ControllerState& s) {
-        for (auto& fuse : s.fuses)
-            fuse.ratingMa = 10000;
-    });
-    ConnectWithAssignment(0);
-    ClearRecords();
-    // Both tries of channel 0's read get the error reply; the other channels answer.
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kFuseParameters, 5, 1, 2));
-    frame->BuildChannelPanels();
-    EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel(), "Fuse: 2 Amps");
-    EXPECT_EQ(VandorFrameProbe(frame).GetBrakePanel()->GetFuseLabel(), "Fuse: 10 Amps");
-    EXPECT_EQ(VandorFrameProbe(frame).GetAccessoryPanel()->GetFuseLabel(), "Fuse: 10 Amps");
-    int errors = 0;
-    for (const std::string& line : Logged())
-        errors += line.rfind("Error: ", 0) == 0 ? 1 : 0;
-    EXPECT_GE(errors, 1);
+    struct Case {
+        const char* name;
+        bool atTheConnection; // the connection's own build fails to read, else a later one
+        const char* lightsLabel;
+    };
+    const Case cases[] = {
+        {"at the connection: nothing read yet", true, "Fuse: 2 Amps"},
+        {"later: the rating read at the connection", false, "Fuse: 10 Amps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->DropConnection();
+        Device([](vucansim::ControllerState& s) {
+            for (auto& fuse : s.fuses)
+                fuse.ratingMa = 10000;
+        });
+        // Both tries of channel 0's read get the error reply; the other channels answer.
+        const auto failChannelZero = [] {
+            vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kFuseParameters, 5, 1, 2));
+        };
+        if (c.atTheConnection)
+            failChannelZero();
+        ConnectWithAssignment(0);
+        ClearRecords();
+        if (!c.atTheConnection) {
+            failChannelZero();
+            frame->BuildChannelPanels();
+            EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel(), c.lightsLabel);
+            int errors = 0;
+            for (const std::string& line : Logged())
+                errors += line.rfind("Error: ", 0) == 0 ? 1 : 0;
+            EXPECT_GE(errors, 1) << "the failed read is logged";
+        }
+        EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel(), c.lightsLabel);
+        EXPECT_EQ(VandorFrameProbe(frame).GetBrakePanel()->GetFuseLabel(), "Fuse: 10 Amps");
+        EXPECT_EQ(VandorFrameProbe(frame).GetAccessoryPanel()->GetFuseLabel(), "Fuse: 10 Amps");
+    }
 }
 
 TEST_F(PanelTest, SevenAndAHalfAmpsOnTheLightsWritesBothChannelsFrameByFrame)

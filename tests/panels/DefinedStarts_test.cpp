@@ -51,7 +51,6 @@ TEST_F(PanelTest, AFuseReadFailureIsLoggedAsItsText)
     for (const std::string& line : Logged())
         quoted += line.find("USB 100% gone %s %d") != std::string::npos ? 1 : 0;
     EXPECT_EQ(quoted, 4); // one record per channel
-    EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel(), "Fuse: 2 Amps");
 }
 
 } // namespace

@@ -43,9 +43,6 @@ const Translated kLookedUp[] = {
     {"Fuse Overload!", "Sicherung überlastet!"},
     {"The connection to the vuCAN was lost. The change was not stored.",
      "Die Verbindung zum vuCAN wurde unterbrochen. Die Änderung wurde nicht gespeichert."},
-    {"The restore did not complete. The settings will be read again at the next connection.",
-     "Die Wiederherstellung wurde nicht abgeschlossen. Die Einstellungen werden bei der nächsten Verbindung neu "
-     "gelesen."},
     {"The change did not complete. The settings will be read again at the next connection.",
      "Die Änderung wurde nicht abgeschlossen. Die Einstellungen werden bei der nächsten Verbindung neu gelesen."},
     {"Strobe on \"Flash to pass\"", "Blitzen bei „Lichthupe“"},
