@@ -7,9 +7,17 @@
 #include "app/config/DeviceConfiguration.h"
 #include "link/CommandCodes.h"
 #include "panels/Advanced.h"
+#include "panels/AccessoryPanel.h"
+#include "panels/AuxLightsPanel.h"
+#include "panels/BrakePanel.h"
 #include "panels/OutputMapping.h"
 #include "tests/sim/controller/CommandInjection.h"
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/slider.h>
 
 namespace dialogtest {
@@ -281,6 +289,142 @@ TEST_F(DialogFaultsTest, EachKindOfRestoreFailureIsReportedAndThoseThatMayHaveCh
         EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(),
                   c.confirmed ? static_cast<int>(factory / 10) : moved);
     }
+}
+
+TEST_F(DialogFaultsTest, ARestoreCarriedOutWithoutItsAcknowledgementIsReadBackAtOnce)
+{
+    struct Case {
+        const char* name;
+        vucansim::ReplyFault fault;
+    };
+    vucansim::ReplyFault silent;
+    silent.silent = true;
+    vucansim::ReplyFault wrongCode;
+    wrongCode.code = kRestoreDefaults;
+    const Case cases[] = {{"no reply", silent}, {"a reply of the wrong kind", wrongCode}};
+    Connect();
+    const unsigned factory = Model()->GetFlashingIntensity(0);
+    const int moved = factory == 30 ? 5 : 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtraSettings();
+        MoveSlider("ID_SLIDER1", moved);
+        HandleSettingsPosts();
+        ClearRecords();
+        vucansim::Match match;
+        match.code = kRestoreDefaults;
+        vucansim::Simulator::instance().injectReply(match, c.fault);
+        PressRestore();
+
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].message, kRestoreFailed);
+        ExpectPollingBack();
+        ASSERT_EQ(Controller::instance().state().filters, vucansim::ControllerState::forProduct(0).filters)
+            << "the controller did restore its defaults";
+        EXPECT_FALSE(frame->IsConnected()) << "the settings shown are no longer the controller's";
+
+        Tick();
+        ASSERT_TRUE(frame->IsConnected());
+        EXPECT_EQ(Model()->GetFlashingIntensity(0), factory);
+        EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), static_cast<int>(factory / 10));
+    }
+}
+
+TEST_F(DialogFaultsTest, AfterAnAcknowledgedRestoreCutShortThePanelsCarryTheRatingsTheControllerHolds)
+{
+    using qorcode::cmd::kResetFuses;
+    struct Case {
+        const char* name;
+        std::function<void()> cut;
+        const char* lights; // the auxiliary lights' label; brake and accessory keep their 4 A
+    };
+    const Case cases[] = {
+        {"an error reply at the read-back",
+         [] { Controller::instance().inject(CommandInjection::errorReply(kGetFilter, kLinkError, 3, vucansim::kForever)); },
+         "Fuse: 10 Amps"},
+        {"the cable pulled at the read-back",
+         [] {
+             // Four outputs off and the restore, then the read-back's third request.
+             vucansim::Simulator::instance().unplugAtWrite(8);
+         },
+         "Fuse: 10 Amps"},
+        {"the brake's default refused after the lights' went out",
+         [] { Controller::instance().inject(CommandInjection::errorReply(kResetFuses, kLinkError, 3, vucansim::kForever)); },
+         "Fuse: 5 Amps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controller::instance().clearInjections();
+        vucansim::Simulator::instance().plugIn();
+        UseProduct(0); // 10, 10, 4 and 4 A: the lights' default is 5 A
+        if (frame->IsConnected())
+            frame->DropConnection();
+        Connect();
+        ExtraSettings();
+        ClearRecords();
+        c.cut();
+        PressRestore();
+
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back().message, kChangeIncomplete);
+        ASSERT_FALSE(frame->IsConnected());
+        VandorFrameProbe probe(frame);
+        ASSERT_NE(probe.GetAuxLightsPanel(), nullptr) << "the factory layout";
+        EXPECT_EQ(probe.GetAuxLightsPanel()->GetFuseLabel(), c.lights);
+        EXPECT_EQ(probe.GetBrakePanel()->GetFuseLabel(), "Fuse: 4 Amps");
+        EXPECT_EQ(probe.GetAccessoryPanel()->GetFuseLabel(), "Fuse: 4 Amps");
+    }
+}
+
+/// Throws out of the first message box whose text starts with a given one, as an unforeseen failure would leave
+/// the code that showed it.
+class ThrowingBox : public wxModalDialogHook {
+public:
+    explicit ThrowingBox(std::string start) : start(std::move(start))
+    {
+        Register(); // the last registered is asked first, before the answerer
+    }
+    ~ThrowingBox() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (thrown || !box || box->GetMessage().utf8_string().rfind(start, 0) != 0)
+            return wxID_NONE;
+        thrown = true;
+        throw std::runtime_error("unforeseen");
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::string start;
+    bool thrown = false;
+};
+
+TEST_F(DialogFaultsTest, AnUnforeseenFailureAfterAnAcknowledgedRestoreStillShowsTheFactorySettingsAndResumesPolling)
+{
+    using qorcode::cmd::kResetFuses;
+    Connect();
+    ExtraSettings();
+    const unsigned factory = Model()->GetFlashingIntensity(0);
+    MoveSlider("ID_SLIDER1", factory == 30 ? 5 : 3);
+    HandleSettingsPosts();
+    Controller::instance().inject(CommandInjection::errorReply(kResetFuses, kLinkError, 1, vucansim::kForever));
+    {
+        const ThrowingBox unforeseen(kFuseWarning);
+        // The toolkit keeps what its event handling cannot take, to throw it again outside the event loop.
+        EXPECT_THROW(
+            {
+                PressRestore();
+                wxTheApp->RethrowStoredException();
+            },
+            std::runtime_error)
+            << "the failure goes on to the main loop's handling";
+    }
+    ExpectPollingBack();
+    EXPECT_FALSE(frame->IsConnected()) << "the settings are read again";
+    EXPECT_EQ(advancedDialog->GetIntensitySlider()->GetValue(), static_cast<int>(factory / 10));
 }
 
 TEST_F(DialogFaultsTest, RestoreRefusedAfterTheWiringWentThroughReadsTheWiringBack)

@@ -485,6 +485,25 @@ TEST_F(HidHostTest, UnpluggedDeviceFailsOpenHandlesUntilReopened)
     EXPECT_EQ(read(), framedReport(64, 7, 1, 1, kVersionReply));
 }
 
+TEST_F(HidHostTest, ThePlugPulledAtTheNthWriteFailsItAndEverythingAfterUntilPluggedIn)
+{
+    openDefault();
+    sim().unplugAtWrite(2, L"Cable gone");
+    EXPECT_EQ(write(framedReport(64, 4, 1, 1, kVersionCommand)), 64);
+    EXPECT_EQ(read(), framedReport(64, 7, 1, 1, kVersionReply));
+    EXPECT_EQ(write(framedReport(64, 4, 1, 1, kVersionCommand)), -1);
+    EXPECT_EQ(error(), L"Cable gone");
+    EXPECT_EQ(write(framedReport(64, 4, 1, 1, kVersionCommand)), -1);
+    EXPECT_EQ(hid_enumerate(0x1C40, 0x044A), nullptr);
+    EXPECT_EQ(sim().hostFrames().size(), 1u) << "nothing of the failed writes arrived";
+
+    sim().plugIn();
+    closeDevice();
+    openDefault();
+    EXPECT_EQ(write(framedReport(64, 4, 1, 1, kVersionCommand)), 64) << "pulled once, not again";
+    EXPECT_EQ(read(), framedReport(64, 7, 1, 1, kVersionReply));
+}
+
 TEST_F(HidHostTest, AbsentForAWhileThenBack)
 {
     openDefault();

@@ -103,6 +103,8 @@ struct Simulator::State {
     int answered = 0;
 
     int failOpens = 0;
+    int writesToUnplug = 0; // the write that finds the plug pulled, counted down; 0: none
+    std::wstring unplugError;
     std::vector<CountedFault> writeFaults;
     std::vector<CountedFault> readFaults;
     InputQueue::Shape shape;
@@ -381,6 +383,13 @@ void Simulator::failWrite(const HidFault& fault)
     state_->writeFaults.push_back({fault, fault.nth});
 }
 
+void Simulator::unplugAtWrite(int nth, const std::wstring& error)
+{
+    Lock lock(mutex());
+    state_->writesToUnplug = nth;
+    state_->unplugError = error;
+}
+
 void Simulator::failRead(const HidFault& fault)
 {
     Lock lock(mutex());
@@ -649,6 +658,10 @@ int Simulator::write(int handle, const unsigned char* data, size_t length, std::
         HostReport record;
         record.bytes.assign(data, data + length);
         record.atMillis = SimClock::nowMillis();
+        if (s.writesToUnplug > 0 && --s.writesToUnplug == 0) {
+            s.leaveBus(s.unplugError);
+            s.unplugged = true;
+        }
         auto it = s.handles.find(handle);
         HidFault fired;
         std::vector<uint8_t> bytes;

@@ -117,6 +117,9 @@ public:
     /// One hid_write returns fault.result (-1, or a short count); a framed report delivers nothing and ends the
     /// host's write, a raw report taken in part (count >= 2) delivers its first count - 1 data bytes.
     void failWrite(const HidFault& fault);
+    /// The plug is pulled as the nth hid_write from now is made: that write and every call after fail with the
+    /// error until plugIn, as when the cable goes in the middle of a change.
+    void unplugAtWrite(int nth, const std::wstring& error = L"Device disconnected");
     /// One hid_read returns -1 with the fault's error text.
     void failRead(const HidFault& fault);
     /// This exact input report is delivered after what is already queued (any bytes: count, seq, length).
