@@ -140,13 +140,13 @@ LightSet::LightSet(wxPanel* panel, const LightSetIds& ids, const LightSetSpec& s
     twoWireBox = CreateCircuitBox(
         panel,
         CircuitBoxSetup{ids.twoWire.holder, "ID_PANEL16", ids.twoWire.left, "ID_STATICBITMAP7", ids.twoWire.inner,
-                        "ID_PANEL1", ids.twoWire.toggle, "ID_TOGGLEBUTTONTHREEWIRE", false, true, ids.twoWire.title,
+                        "ID_PANEL1", ids.twoWire.toggle, "ID_TOGGLEBUTTONTHREEWIRE", true, ids.twoWire.title,
                         "ID_STATICTEXT16", "Two-Wire Dimming Mode", ids.twoWire.subtitle, "ID_STATICTEXT1",
                         "Use this mode for two-wire auxiliary LED lights", ids.twoWire.right, "ID_STATICBITMAP8"});
     overrideBox = CreateCircuitBox(
         panel,
         CircuitBoxSetup{ids.overrideBox.holder, "ID_PANEL18", ids.overrideBox.left, "ID_STATICBITMAP29",
-                        ids.overrideBox.inner, "ID_PANEL17", ids.overrideBox.toggle, "ID_SCOTOGGLEBUTTON1", true, false,
+                        ids.overrideBox.inner, "ID_PANEL17", ids.overrideBox.toggle, "ID_SCOTOGGLEBUTTON1", false,
                         ids.overrideBox.title, "ID_STATICTEXT32", "Simple Circuit Over-Ride", ids.overrideBox.subtitle,
                         "ID_STATICTEXT33", "Switched 12V Power Only (Disables circuit features)", ids.overrideBox.right,
                         "ID_STATICBITMAP30"});
@@ -188,7 +188,7 @@ void LightSet::AttachHandlers()
 
 void LightSet::FinishLook(const wxColour& headerColour)
 {
-    overrideBox.inner->SetBackgroundColour(headerColour);
+    SetCircuitBoxColour(overrideBox, headerColour);
 }
 
 void LightSet::SetValues(int lowDay, int lowNight, int highDay, int highNight, bool offWithTurnSignal,

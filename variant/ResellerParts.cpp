@@ -48,11 +48,9 @@ CircuitBox CreateCircuitBox(wxWindow* parent, const CircuitBoxSetup& setup)
     wxGenericStaticBitmap* left = Cap(box.holder, setup.leftId, "SCO_box_left", setup.leftName);
     box.inner =
         new wxPanel(box.holder, setup.innerId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, setup.innerName);
-    box.inner->SetBackgroundColour(kBoxGrey);
     box.toggle = CreateOptionToggle(box.inner, setup.toggleId, setup.toggleName, setup.pressed, wxT("sco_off_bitmap"),
                                     wxT("sco_on_bitmap"));
-    if (setup.toggleOnGrey)
-        box.toggle->SetBackgroundColour(kBoxGrey);
+    SetCircuitBoxColour(box, kBoxGrey);
     wxStaticText* title = WhiteText(box.inner, setup.titleId, wxGetTranslation(setup.title), setup.titleName);
     // Labelled after the font is set, so that its size is measured in that font.
     box.subtitle = WhiteText(box.inner, setup.subtitleId, wxEmptyString, setup.subtitleName);
@@ -80,6 +78,14 @@ CircuitBox CreateCircuitBox(wxWindow* parent, const CircuitBoxSetup& setup)
     row->Fit(box.holder);
     row->SetSizeHints(box.holder);
     return box;
+}
+
+void SetCircuitBoxColour(const CircuitBox& box, const wxColour& colour)
+{
+    box.inner->SetBackgroundColour(colour);
+    // The switch paints its whole window in its own colour, not its parent's: around its picture it would
+    // otherwise show a square of another colour on the box.
+    box.toggle->SetBackgroundColour(colour);
 }
 
 wxStaticText* CreateHeaderCaption(wxWindow* header, long id, const wxString& text, const wxString& name)

@@ -5,6 +5,7 @@
 
 class LevelRow;
 class wxBitmapToggleButton;
+class wxColour;
 class wxPanel;
 class wxSizer;
 class wxStaticText;
@@ -20,7 +21,6 @@ struct CircuitBoxSetup {
     const char* innerName;    ///< its window name
     long toggleId;            ///< the switch
     const char* toggleName;   ///< its window name
-    bool toggleOnGrey;        ///< switch background: the box's grey, else the system window colour
     bool pressed;             ///< the switch's designer state
     long titleId;             ///< title text
     const char* titleName;    ///< its window name
@@ -43,6 +43,8 @@ struct CircuitBox {
 /// Builds a box in parent: caps "SCO_box_left" and "SCO_box_right", a grey middle with the switch
 /// ("sco_off_bitmap" / "sco_on_bitmap") beside its title above its subtitle (Arial 11 point), all texts white.
 CircuitBox CreateCircuitBox(wxWindow* parent, const CircuitBoxSetup& setup);
+/// Gives the box's middle and its switch this colour.
+void SetCircuitBoxColour(const CircuitBox& box, const wxColour& colour);
 
 /// A white header caption.
 wxStaticText* CreateHeaderCaption(wxWindow* header, long id, const wxString& text, const wxString& name);

@@ -107,7 +107,7 @@ VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&,
     overrideBox = CreateCircuitBox(
         bottom,
         CircuitBoxSetup{ID_PANEL21, "ID_PANEL21", ID_STATICBITMAP33, "ID_STATICBITMAP33", ID_PANEL22, "ID_PANEL22",
-                        ID_SCOTOGGLEBUTTON3, "ID_SCOTOGGLEBUTTON3", true, false, ID_STATICTEXT36, "ID_STATICTEXT36",
+                        ID_SCOTOGGLEBUTTON3, "ID_SCOTOGGLEBUTTON3", false, ID_STATICTEXT36, "ID_STATICTEXT36",
                         "Simple Circuit Over-Ride", ID_STATICTEXT37, "ID_STATICTEXT37",
                         "Switched 12V Power Only (Disables circuit features)", ID_STATICBITMAP34, "ID_STATICBITMAP34"});
     auto* bottomRow = new wxBoxSizer(wxHORIZONTAL);
@@ -129,7 +129,7 @@ VestorBrakePanel::VestorBrakePanel(wxWindow* parent, wxWindowID, const wxPoint&,
     tail->slider->Bind(wxEVT_MOUSEWHEEL, &VestorBrakePanel::OnSliderMouseWheel, this);
     brake->slider->Bind(wxEVT_MOUSEWHEEL, &VestorBrakePanel::OnSliderMouseWheel, this);
     FinishConstruction(parent, VandorFrame::ID_VESTORBRAKEPANEL, header);
-    overrideBox.inner->SetBackgroundColour(mainFrame->buttonColour);
+    SetCircuitBoxColour(overrideBox, mainFrame->buttonColour);
 }
 
 void VestorBrakePanel::SetValues(int tailPercent, int brakePercent, int mode, bool circuitOverride,

@@ -61,7 +61,7 @@ VestorHornPanel::VestorHornPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     overrideBox = CreateCircuitBox(
         this,
         CircuitBoxSetup{ID_PANEL23, "ID_PANEL23", ID_STATICBITMAP35, "ID_STATICBITMAP35", ID_PANEL24, "ID_PANEL24",
-                        ID_SCOTOGGLEBUTTON4, "ID_SCOTOGGLEBUTTON4", true, false, ID_STATICTEXT38, "ID_STATICTEXT38",
+                        ID_SCOTOGGLEBUTTON4, "ID_SCOTOGGLEBUTTON4", false, ID_STATICTEXT38, "ID_STATICTEXT38",
                         "Simple Circuit Over-Ride", ID_STATICTEXT39, "ID_STATICTEXT39",
                         "Switched 12V Power Only (Disables circuit features)", ID_STATICBITMAP36, "ID_STATICBITMAP36"});
     right->Add(overrideBox.holder, 0, wxLEFT | wxRIGHT | wxEXPAND, 5);
@@ -74,7 +74,7 @@ VestorHornPanel::VestorHornPanel(wxWindow* parent, wxWindowID id, const wxPoint&
     Bind(wxEVT_TOGGLEBUTTON, &VestorHornPanel::OnHornEnabledToggle, this, ID_TOGGLEBUTTON6);
     Bind(wxEVT_TOGGLEBUTTON, &VestorHornPanel::OnCircuitOverrideToggle, this, ID_SCOTOGGLEBUTTON4);
     FinishConstruction(parent, VandorFrame::ID_VESTORHORNPANEL, header);
-    overrideBox.inner->SetBackgroundColour(mainFrame->buttonColour);
+    SetCircuitBoxColour(overrideBox, mainFrame->buttonColour);
 }
 
 void VestorHornPanel::SetValues(bool hornEnabled, bool circuitOverride, int fuseMenuSelector)

@@ -4,40 +4,32 @@
 namespace varianttest {
 namespace {
 
-class ResellerKeyboardTest;
-
 struct SwitchCase {
-    const char* name;
-    std::function<wxBitmapToggleButton*(ResellerKeyboardTest&)> find;
+    ResellerSwitch which;
     std::function<bool(DevConfig::DeviceConfiguration&)> stored;
 };
 
 void PrintTo(const SwitchCase& c, std::ostream* out)
 {
-    *out << c.name;
+    PrintTo(c.which, out);
 }
 
-class ResellerKeyboardTest : public ResellerTest, public ::testing::WithParamInterface<SwitchCase> {
-public:
-    LightSet& Set(int set) { return Lights(set); }
-    VestorBrakePanel& Brake() { return *Find<VestorBrakePanel>(); }
-    VestorHornPanel& Horn() { return *Find<VestorHornPanel>(); }
-};
+class ResellerKeyboardTest : public ResellerTest, public ::testing::WithParamInterface<SwitchCase> { };
 
 const SwitchCase kSwitches[] = {
-    {"LightOneStrobeWithHorn", [](ResellerKeyboardTest& t) { return t.Set(0).GetOptionToggle(1); },
+    {{"LightOneStrobeWithHorn", [](ResellerTest& t) { return t.Lights(0).GetOptionToggle(1); }},
      [](DevConfig::DeviceConfiguration& c) { return c.GetStrobeWithHorn(0); }},
-    {"LightTwoTwoWireDimming", [](ResellerKeyboardTest& t) { return t.Set(1).GetTwoWireToggle(); },
+    {{"LightTwoTwoWireDimming", [](ResellerTest& t) { return t.Lights(1).GetTwoWireToggle(); }},
      [](DevConfig::DeviceConfiguration& c) { return !c.GetThreeWireMode(1); }},
-    {"LightOneOverride", [](ResellerKeyboardTest& t) { return t.Set(0).GetOverrideToggle(); },
+    {{"LightOneOverride", [](ResellerTest& t) { return t.Lights(0).GetOverrideToggle(); }},
      [](DevConfig::DeviceConfiguration& c) { return c.GetCircuitOverride(0); }},
-    {"BrakeOverride", [](ResellerKeyboardTest& t) { return t.Brake().GetOverrideToggle(); },
+    {{"BrakeOverride", [](ResellerTest& t) { return t.Brake().GetOverrideToggle(); }},
      [](DevConfig::DeviceConfiguration& c) { return c.GetCircuitOverride(2); }},
-    {"BrakeModeFlashOnBraking", [](ResellerKeyboardTest& t) { return t.Brake().GetModes().Button(1); },
+    {{"BrakeModeFlashOnBraking", [](ResellerTest& t) { return t.Brake().GetModes().Button(1); }},
      [](DevConfig::DeviceConfiguration& c) { return c.GetBrakeFlashingMode() == 1; }},
-    {"HornEnabled", [](ResellerKeyboardTest& t) { return t.Horn().GetEnableToggle(); },
+    {{"HornEnabled", [](ResellerTest& t) { return t.Horn().GetEnableToggle(); }},
      [](DevConfig::DeviceConfiguration& c) { return c.GetHornEnabled(); }},
-    {"HornOverride", [](ResellerKeyboardTest& t) { return t.Horn().GetOverrideToggle(); },
+    {{"HornOverride", [](ResellerTest& t) { return t.Horn().GetOverrideToggle(); }},
      [](DevConfig::DeviceConfiguration& c) { return c.GetCircuitOverride(1); }},
 };
 
@@ -45,11 +37,11 @@ TEST_P(ResellerKeyboardTest, SpaceOnASwitchShowsWhatItStored)
 {
     ConnectReseller(4);
     SetBrakeLevelsApart();
-    ExpectSpaceToggles(GetParam().find(*this), GetParam().stored);
+    ExpectSpaceToggles(GetParam().which.find(*this), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, ResellerKeyboardTest, ::testing::ValuesIn(kSwitches),
-                         [](const ::testing::TestParamInfo<SwitchCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) { return info.param.which.name; });
 
 } // namespace
 } // namespace varianttest

@@ -42,6 +42,11 @@ void ResellerTest::HoldLeftButton(bool down)
     input.LeftButton(down);
 }
 
+void PrintTo(const ResellerSwitch& which, std::ostream* out)
+{
+    *out << which.name;
+}
+
 const std::initializer_list<const char*> kLightCircuitControls = {
     "ID_SLIDER1",       "ID_SLIDER2",       "ID_SLIDER3",       "ID_SLIDER4",      "ID_TOGGLEBUTTON1",
     "ID_TOGGLEBUTTON2", "ID_TOGGLEBUTTON3", "ID_TOGGLEBUTTON4", "ID_STATICTEXT55", "ID_STATICTEXT56",

@@ -7,6 +7,8 @@
 #include "variant/VestorBrakePanel.h"
 #include "variant/VestorHornPanel.h"
 
+#include <functional>
+#include <ostream>
 #include <wx/scrolwin.h>
 
 namespace varianttest {
@@ -16,6 +18,14 @@ constexpr uint32_t kResellerProducts[] = {4, 5, 7, 8};
 
 /// Panel fixture of a reseller product.
 class ResellerTest : public paneltest::PanelTest {
+public:
+    /// The light-set body of panel one (set 0) or two (set 1).
+    LightSet& Lights(int set);
+    /// The brake panel.
+    VestorBrakePanel& Brake() { return *Find<VestorBrakePanel>(); }
+    /// The horn panel.
+    VestorHornPanel& Horn() { return *Find<VestorHornPanel>(); }
+
 protected:
     /// Connects a controller of this reseller product in its factory state.
     void ConnectReseller(uint32_t product);
@@ -30,8 +40,6 @@ protected:
             }
         return found;
     }
-    /// The light-set body of panel one (set 0) or two (set 1).
-    LightSet& Lights(int set);
     /// Sets and sends the over-ride of a channel from the model, as a former session would have left it.
     void StoreOverride(int channel, bool on);
     /// How many of the named windows below panel are enabled; fails the test for a name that is not there.
@@ -39,6 +47,14 @@ protected:
     /// Presses or releases the left mouse button on the display (XTest).
     static void HoldLeftButton(bool down);
 };
+
+/// A switch of the reseller panels in a table of cases: its name and where a test finds it.
+struct ResellerSwitch {
+    const char* name;                                         ///< the case's name
+    std::function<wxBitmapToggleButton*(ResellerTest&)> find; ///< the switch in the connected main window
+};
+/// Prints a switch by its name in the test's report.
+void PrintTo(const ResellerSwitch& which, std::ostream* out);
 
 /// The twenty controls the light-set over-ride greys.
 extern const std::initializer_list<const char*> kLightCircuitControls;
