@@ -402,6 +402,41 @@ private:
     bool thrown = false;
 };
 
+/// Runs what is queued while a message box is up, as the box's own event loop does in the program.
+class BoxesRunQueuedEvents : public wxModalDialogHook {
+public:
+    BoxesRunQueuedEvents() { Register(); } // the last registered is asked first, before the answerer
+    ~BoxesRunQueuedEvents() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        if (wxTheApp->HasPendingEvents())
+            wxTheApp->ProcessPendingEvents();
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+TEST_F(DialogFaultsTest, AMappingCutAtItsFusesRunsNoSettingsWriteInsideTheFuseWarning)
+{
+    Connect();
+    const BoxesRunQueuedEvents loops;
+    ChannelConfiguration([](OutputMapping& dialog) {
+        // Four outputs off, four fuse ratings read for the new panels, then the horn's fuse commands.
+        vucansim::Simulator::instance().unplugAtWrite(10);
+        ClickRow(dialog, 3);
+        PressButton(dialog, "OK");
+    });
+    HandleSettingsPosts();
+    std::vector<std::string> shown;
+    for (const auto& box : Boxes())
+        shown.push_back(box.message);
+    EXPECT_EQ(shown, (std::vector<std::string>{kFuseWarning, kChangeIncomplete}));
+    ExpectPollingBack();
+    EXPECT_FALSE(frame->IsConnected());
+}
+
 TEST_F(DialogFaultsTest, AnUnforeseenFailureAfterAnAcknowledgedRestoreStillShowsTheFactorySettingsAndResumesPolling)
 {
     using qorcode::cmd::kResetFuses;
