@@ -144,7 +144,9 @@ void VandorFrame::BuildWindowTree()
     scrolledArea = new wxScrolledWindow(mainPanel, ID_SCROLLEDWINDOW1, wxDefaultPosition, wxDefaultSize,
                                         wxVSCROLL | wxBORDER_NONE, wxT("ID_SCROLLEDWINDOW1"));
     scrolledArea->SetBackgroundColour(*wxWHITE);
-    scrolledArea->SetScrollbars(10, 10, 400, 400, 0, 0);
+    // Up and down only: the panels take the list's width. Scrolling sideways as well, the list went on laying itself
+    // out where the toolkit's overlaid scroll bar took a few pixels of its width and gave them back.
+    scrolledArea->SetScrollbars(0, 10, 0, 400, 0, 0);
     scrolledArea->SetFocus();
     panelSizer = new wxBoxSizer(wxVERTICAL);
     scrolledArea->SetSizer(panelSizer);
