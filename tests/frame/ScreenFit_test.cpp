@@ -3,8 +3,10 @@
 // Screenshots of the whole screen land in the artifact folder, for a person to look at.
 #include "tests/frame/FrameFixture.h"
 #include "tests/frame/VandorFrameProbe.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include "app/config/DeviceConfiguration.h"
 #include "panels/Advanced.h"
 #include "panels/HelpBox.h"
 #include "panels/OutputMapping.h"
@@ -15,7 +17,9 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -32,6 +36,12 @@
 
 extern Advanced* advancedDialog;
 extern Diagnostics* diagnosticsDialog;
+
+/// A size in a failed expectation, as width x height.
+void PrintTo(const wxSize& size, std::ostream* out)
+{
+    *out << size.x << "x" << size.y;
+}
 
 namespace frametest {
 namespace {
@@ -334,6 +344,29 @@ void ExpectWhole(wxWindow* window, const std::string& path)
     }
 }
 
+// Each shown text of each panel's header band on the line of the band's title, its first text: both are centred
+// on the band's height, so a text that holds its words draws them on the title's line.
+void ExpectBandTextsOnTheTitlesLine(wxWindow& list)
+{
+    for (wxWindow* panel : list.GetChildren()) {
+        wxWindow* band = panel->FindWindow(wxT("ID_HEADERPANEL"));
+        if (!band)
+            continue;
+        double titleLine = -1;
+        for (wxWindow* child : band->GetChildren()) {
+            auto* text = dynamic_cast<wxStaticText*>(child);
+            if (!text || !text->IsShown())
+                continue;
+            const wxRect rect = text->GetRect();
+            const double line = rect.y + rect.height / 2.0;
+            if (titleLine < 0)
+                titleLine = line;
+            EXPECT_NEAR(line, titleLine, 1.0) << "\"" << text->GetLabel().utf8_string() << "\" at y " << rect.y
+                                               << ", " << rect.height << " high";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ProductClasses, ScreenFitTest, ::testing::Values(0u, 3u, 4u, 5u, 7u, 8u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return "Product" + std::to_string(info.param);
@@ -426,6 +459,64 @@ INSTANTIATE_TEST_SUITE_P(States, MainWindowWholeTest,
                                            MainWindowCase{"reseller_unplugged", 4, 12600, Plug::Out},
                                            MainWindowCase{"reseller_plugged_again", 4, 12600, Plug::Again}),
                          [](const ::testing::TestParamInfo<MainWindowCase>& info) { return info.param.name; });
+
+// How a rider makes the main window wider again once its border was dragged to the narrowest it takes.
+enum class Resize {
+    Drag,     ///< the border dragged back, then out to the screen's width
+    Maximise, ///< the window manager's maximise button, then restore (a bare server has none)
+};
+
+struct BandCase {
+    const char* name;
+    uint32_t product;
+    Resize resize;
+};
+
+class BandTextTest : public FitTest, public ::testing::WithParamInterface<BandCase> {};
+
+// The header bands' texts are set smaller where a band is narrow and back in their own size where it is wide again:
+// at every size the rider gives the window they stay whole and on the line of their band's title.
+TEST_P(BandTextTest, WholeOnTheTitlesLineAtEverySize)
+{
+    const BandCase& c = GetParam();
+    UseProduct(c.product);
+    Connect();
+    frame->HoldTimer();
+    // The brake band's longest hint where there is one: Brake Light at 90 % with "California legal with Emergency
+    // Stop Signal".
+    const auto config = frame->connectedDevice.GetCurrentConfiguration();
+    config->SetBrightness(0, BRIGHTNESS_BRAKE, 90);
+    config->SetBrakeFlashingMode(BRAKE_FLASH_CALIFORNIA_EMERGENCY_STOP);
+    config->ApplyChanges();
+    frame->RefreshChannelPanels();
+    Settle();
+    const wxSize first = frame->GetSize();
+    const int screenWidth = WorkArea(frame).width;
+    std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"first", [] {}}, {"narrowest", [&] { frame->SetSize(wxSize(frame->GetMinSize().x, first.y)); }}};
+    if (c.resize == Resize::Drag) {
+        steps.emplace_back("first-again", [&] { frame->SetSize(first); });
+        steps.emplace_back("screen-wide", [&] { frame->SetSize(wxSize(screenWidth, first.y)); });
+    } else {
+        steps.emplace_back("maximised", [&] { frame->Maximize(true); });
+        steps.emplace_back("restored", [&] { frame->Maximize(false); });
+    }
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.first);
+        step.second();
+        Settle();
+        ExpectWhole(frame, "main window");
+        ExpectBandTextsOnTheTitlesLine(*VandorFrameProbe(frame).GetPanelList());
+        ASSERT_NO_FATAL_FAILURE(SaveScreen(std::string("band-texts-") + c.name + "-" + step.first));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BandTextTest,
+                         ::testing::Values(BandCase{"brake_hint_dragged", 0, Resize::Drag},
+                                           BandCase{"brake_hint_maximised", 0, Resize::Maximise},
+                                           BandCase{"light_sets_dragged", 4, Resize::Drag},
+                                           BandCase{"light_sets_maximised", 4, Resize::Maximise}),
+                         testsupport::CaseName());
 
 class WindowsFitTest : public FitTest {};
 
