@@ -237,6 +237,7 @@ void VandorFrame::RelayoutToScreen()
         return;
     }
     refitsLeft = kMostRefits;
+    const wxSize before = GetSize();
     wxSize fitted = FitToContent();
     const wxRect area = WorkArea(*this);
     const int limit = std::min(screenHeight - kScreenHeightLeftFree, area.GetHeight());
@@ -253,6 +254,11 @@ void VandorFrame::RelayoutToScreen()
         SetSize(wxSize(fitted.GetWidth() + scrollBarRoom, limit)); // room for the vertical scroll bar
     else
         SetSize(fitted);
+    // The window is centred when its panels are built; a fit that changes its size afterwards, such as the first
+    // show's or the one once new panels are styled, centres it again. One that keeps its size leaves it where the
+    // rider put it.
+    if (GetSize() != before)
+        Centre(wxBOTH);
     KeepOnScreen(*this); // a frame that grew where it stands
 }
 

@@ -344,6 +344,19 @@ void ExpectWhole(wxWindow* window, const std::string& path)
     }
 }
 
+// The window in the middle of its work area, to the pixel that halving an odd margin leaves.
+void ExpectCentred(const wxWindow& window)
+{
+    const wxRect rect = window.GetRect();
+    const wxRect area = WorkArea(&window);
+    const int left = rect.x - area.x;
+    const int right = area.GetRight() - rect.GetRight();
+    const int top = rect.y - area.y;
+    const int bottom = area.GetBottom() - rect.GetBottom();
+    EXPECT_LE(std::abs(left - right), 1) << "at x " << rect.x << ", " << rect.width << " wide";
+    EXPECT_LE(std::abs(top - bottom), 1) << "at y " << rect.y << ", " << rect.height << " high";
+}
+
 // Each shown text of each panel's header band on the line of the band's title, its first text: both are centred
 // on the band's height, so a text that holds its words draws them on the title's line.
 void ExpectBandTextsOnTheTitlesLine(wxWindow& list)
@@ -407,36 +420,47 @@ struct MainWindowCase {
     Plug plug;
 };
 
-class MainWindowWholeTest : public FitTest, public ::testing::WithParamInterface<MainWindowCase> {};
+class MainWindowWholeTest : public FitTest, public ::testing::WithParamInterface<MainWindowCase> {
+protected:
+    // Brings the main window to the case's state, checking on the way that it is drawn at one size from its first
+    // show on; that size is kept in firstShown.
+    void Reach(const MainWindowCase& c)
+    {
+        UseProduct(c.product);
+        Device([&](vucansim::ControllerState& s) { s.adcMv[0] = c.batteryMv; });
+        {
+            const DrawnSizes first(*frame);
+            Connect();
+            frame->HoldTimer();
+            Settle();
+            EXPECT_FALSE(first.sizes.empty()) << "the window was never drawn";
+            for (const wxSize& size : first.sizes)
+                EXPECT_EQ(size, frame->GetSize()) << "the window jumped after it was first drawn";
+        }
+        firstShown = frame->GetSize();
+        if (c.plug != Plug::In) {
+            vucansim::Simulator::instance().unplug();
+            Ticks(2);
+            ASSERT_FALSE(frame->IsConnected());
+            Settle();
+        }
+        if (c.plug == Plug::Again) {
+            vucansim::Simulator::instance().plugIn();
+            Connect();
+            frame->HoldTimer();
+        }
+        Ticks(2); // the banner follows the measured battery
+        Settle();
+        ASSERT_EQ(VandorFrameProbe(frame).IsBannerHidden(), c.batteryMv > 11500 && c.plug != Plug::Out);
+    }
+
+    wxSize firstShown;
+};
 
 TEST_P(MainWindowWholeTest, InsideTheScreenWithAllOfItsContent)
 {
     const MainWindowCase& c = GetParam();
-    UseProduct(c.product);
-    Device([&](vucansim::ControllerState& s) { s.adcMv[0] = c.batteryMv; });
-    {
-        const DrawnSizes first(*frame);
-        Connect();
-        frame->HoldTimer();
-        Settle();
-        EXPECT_FALSE(first.sizes.empty()) << "the window was never drawn";
-        for (const wxSize& size : first.sizes)
-            EXPECT_EQ(size, frame->GetSize()) << "the window jumped after it was first drawn";
-    }
-    if (c.plug != Plug::In) {
-        vucansim::Simulator::instance().unplug();
-        Ticks(2);
-        ASSERT_FALSE(frame->IsConnected());
-        Settle();
-    }
-    if (c.plug == Plug::Again) {
-        vucansim::Simulator::instance().plugIn();
-        Connect();
-        frame->HoldTimer();
-    }
-    Ticks(2); // the banner follows the measured battery
-    Settle();
-    ASSERT_EQ(VandorFrameProbe(frame).IsBannerHidden(), c.batteryMv > 11500 && c.plug != Plug::Out);
+    ASSERT_NO_FATAL_FAILURE(Reach(c));
 
     ExpectFits(frame, "main window");
     ExpectWhole(frame, "main window");
@@ -449,6 +473,14 @@ TEST_P(MainWindowWholeTest, InsideTheScreenWithAllOfItsContent)
     ASSERT_NO_FATAL_FAILURE(SaveScreen(std::string("main-window-") + c.name));
 }
 
+// The window is centred when it is first shown and whenever a fit changes its size: at a connection, at the banner,
+// at a replug.
+TEST_P(MainWindowWholeTest, CentredOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(Reach(GetParam()));
+    ExpectCentred(*frame);
+}
+
 INSTANTIATE_TEST_SUITE_P(States, MainWindowWholeTest,
                          ::testing::Values(MainWindowCase{"standard", 0, 12600, Plug::In},
                                            MainWindowCase{"standard_banner", 0, 10500, Plug::In},
@@ -459,6 +491,32 @@ INSTANTIATE_TEST_SUITE_P(States, MainWindowWholeTest,
                                            MainWindowCase{"reseller_unplugged", 4, 12600, Plug::Out},
                                            MainWindowCase{"reseller_plugged_again", 4, 12600, Plug::Again}),
                          [](const ::testing::TestParamInfo<MainWindowCase>& info) { return info.param.name; });
+
+class MainWindowPlaceTest : public FitTest {};
+
+// Where the rider put the window it stays through a fit that keeps its size; a fit that changes its size centres it.
+TEST_F(MainWindowPlaceTest, WhereTheRiderPutItUntilAFitChangesItsSize)
+{
+    Connect();
+    frame->HoldTimer();
+    Settle();
+    ExpectCentred(*frame);
+    const wxSize fitted = frame->GetSize();
+    const wxPoint corner = WorkArea(frame).GetTopLeft();
+    frame->Move(corner);
+    Settle();
+    ASSERT_EQ(frame->GetPosition(), corner);
+    frame->RelayoutToScreen();
+    Settle();
+    EXPECT_EQ(frame->GetPosition(), corner) << "moved by a fit to the same size";
+    frame->SetSize(wxSize(frame->GetMinSize().x, fitted.y / 2));
+    Settle();
+    ASSERT_NE(frame->GetSize(), fitted);
+    frame->RelayoutToScreen();
+    Settle();
+    ASSERT_EQ(frame->GetSize(), fitted);
+    ExpectCentred(*frame);
+}
 
 // How a rider makes the main window wider again once its border was dragged to the narrowest it takes.
 enum class Resize {
