@@ -492,6 +492,21 @@ INSTANTIATE_TEST_SUITE_P(States, MainWindowWholeTest,
                                            MainWindowCase{"reseller_plugged_again", 4, 12600, Plug::Again}),
                          [](const ::testing::TestParamInfo<MainWindowCase>& info) { return info.param.name; });
 
+// Panels built anew while the window is shown measure in the toolkit's default font, narrower than in their own,
+// until the toolkit has styled them: the window is fitted once they are, to the size of its first show.
+class PluggedAgainTest : public MainWindowWholeTest {};
+
+TEST_P(PluggedAgainTest, AtTheSizeOfItsFirstShow)
+{
+    ASSERT_NO_FATAL_FAILURE(Reach(GetParam()));
+    EXPECT_EQ(frame->GetSize(), firstShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PluggedAgainTest,
+                         ::testing::Values(MainWindowCase{"standard", 0, 12600, Plug::Again},
+                                           MainWindowCase{"reseller", 4, 12600, Plug::Again}),
+                         testsupport::CaseName());
+
 class MainWindowPlaceTest : public FitTest {};
 
 // Where the rider put the window it stays through a fit that keeps its size; a fit that changes its size centres it.
