@@ -2,11 +2,12 @@
 
 #include "app/AppIcon.h"
 #include "app/Diagnostics.h"
+#include "app/FitAfresh.h"
 #include "app/FitPanel.h"
-#include "app/MeasureAfresh.h"
 #include "app/ProductHeader.h"
 #include "app/ScreenArea.h"
 #include "app/StatusBanner.h"
+#include "app/TextsStyled.h"
 #include "panels/Advanced.h"
 #include "update/ui/CUpdater.h"
 
@@ -226,7 +227,8 @@ void VandorFrame::RelayoutToScreen()
     // main loop, and measure in its default font until then: the frame keeps its size meanwhile, so that it does
     // not jump to a size that is no one's, and is fitted once they are styled. A bound keeps a text that never
     // measures as expected from holding the fit for ever.
-    if (!MeasureAfresh(mainPanel) && realized && refitsLeft > 0) {
+    FitAfresh(mainPanel);
+    if (!TextsStyled(mainPanel) && realized && refitsLeft > 0) {
         Layout();
         mainPanel->Layout();
         scrolledArea->Layout();
