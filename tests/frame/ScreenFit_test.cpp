@@ -84,16 +84,49 @@ void ExpectFits(const wxWindow* window, const std::string& what)
                                      << area.height;
 }
 
+// The whole screen as it is now. The toolkit's screen gives back its first picture again for the rest of the
+// process, so the screen is read through the desktop's library, which the program has loaded already.
+wxImage ScreenNow()
+{
+    using Root = void* (*)();
+    using FromWindow = void* (*)(void*, int, int, int, int);
+    using Pixels = unsigned char* (*)(const void*);
+    using Number = int (*)(const void*);
+    using Unref = void (*)(void*);
+    const auto root = reinterpret_cast<Root>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
+    const auto fromWindow = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    const auto pixels = reinterpret_cast<Pixels>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
+    const auto rowstride = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
+    const auto channels = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
+    const auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    const wxSize size = wxGetDisplaySize();
+    wxImage image(size);
+    if (!root || !fromWindow || !pixels || !rowstride || !channels || !unref)
+        return image;
+    void* picture = fromWindow(root(), 0, 0, size.x, size.y);
+    if (!picture)
+        return image;
+    const unsigned char* rows = pixels(picture);
+    const int row = rowstride(picture);
+    const int step = channels(picture);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned char* pixel = rows + y * row + x * step;
+            image.SetRGB(x, y, pixel[0], pixel[1], pixel[2]);
+        }
+    unref(picture);
+    return image;
+}
+
 // Saves the whole screen, for a person to look at. A modal box does not show in what the screen gives back while
 // its own loop runs, so it is copied from itself onto the picture where it stands.
 void SaveScreen(const std::string& name, wxWindow* box = nullptr)
 {
     Settle();
-    const wxSize size = wxGetDisplaySize();
-    wxBitmap shot(size);
-    wxScreenDC screen;
+    const wxImage screen = ScreenNow();
+    ASSERT_TRUE(screen.IsOk());
+    wxBitmap shot(screen);
     wxMemoryDC memory(shot);
-    ASSERT_TRUE(memory.Blit(0, 0, size.x, size.y, &screen, 0, 0));
     if (box) {
         wxClientDC own(box);
         const wxPoint at = box->ClientToScreen(wxPoint(0, 0));
