@@ -2,11 +2,12 @@
 
 #include "app/AppIcon.h"
 #include "app/Diagnostics.h"
+#include "app/FitAfresh.h"
 #include "app/FitPanel.h"
-#include "app/MeasureAfresh.h"
 #include "app/ProductHeader.h"
 #include "app/ScreenArea.h"
 #include "app/StatusBanner.h"
+#include "app/TextsStyled.h"
 #include "panels/Advanced.h"
 #include "update/ui/CUpdater.h"
 
@@ -144,7 +145,9 @@ void VandorFrame::BuildWindowTree()
     scrolledArea = new wxScrolledWindow(mainPanel, ID_SCROLLEDWINDOW1, wxDefaultPosition, wxDefaultSize,
                                         wxVSCROLL | wxBORDER_NONE, wxT("ID_SCROLLEDWINDOW1"));
     scrolledArea->SetBackgroundColour(*wxWHITE);
-    scrolledArea->SetScrollbars(10, 10, 400, 400, 0, 0);
+    // Up and down only: the panels take the list's width. Scrolling sideways as well, the list went on laying itself
+    // out where the toolkit's overlaid scroll bar took a few pixels of its width and gave them back.
+    scrolledArea->SetScrollbars(0, 10, 0, 400, 0, 0);
     scrolledArea->SetFocus();
     panelSizer = new wxBoxSizer(wxVERTICAL);
     scrolledArea->SetSizer(panelSizer);
@@ -224,7 +227,8 @@ void VandorFrame::RelayoutToScreen()
     // main loop, and measure in its default font until then: the frame keeps its size meanwhile, so that it does
     // not jump to a size that is no one's, and is fitted once they are styled. A bound keeps a text that never
     // measures as expected from holding the fit for ever.
-    if (!MeasureAfresh(mainPanel) && realized && refitsLeft > 0) {
+    FitAfresh(mainPanel);
+    if (!TextsStyled(mainPanel) && realized && refitsLeft > 0) {
         Layout();
         mainPanel->Layout();
         scrolledArea->Layout();
@@ -235,6 +239,7 @@ void VandorFrame::RelayoutToScreen()
         return;
     }
     refitsLeft = kMostRefits;
+    const wxSize before = GetSize();
     wxSize fitted = FitToContent();
     const wxRect area = WorkArea(*this);
     const int limit = std::min(screenHeight - kScreenHeightLeftFree, area.GetHeight());
@@ -251,6 +256,11 @@ void VandorFrame::RelayoutToScreen()
         SetSize(wxSize(fitted.GetWidth() + scrollBarRoom, limit)); // room for the vertical scroll bar
     else
         SetSize(fitted);
+    // The window is centred when its panels are built; a fit that changes its size afterwards, such as the first
+    // show's or the one once new panels are styled, centres it again. One that keeps its size leaves it where the
+    // rider put it.
+    if (GetSize() != before)
+        Centre(wxBOTH);
     KeepOnScreen(*this); // a frame that grew where it stands
 }
 

@@ -68,14 +68,24 @@ void BandText::SizeToRoom()
     fittedRoom = room;
     fittedWords = words;
     wxFont fitting = font;
-    int width = 0;
-    text->GetTextExtent(words, &width, nullptr, nullptr, nullptr, &fitting);
-    while (width > room && fitting.GetPointSize() > kSmallestPoints) {
+    wxSize drawn = Drawn(words, fitting);
+    while (drawn.x > room && fitting.GetPointSize() > kSmallestPoints) {
         fitting.SetPointSize(fitting.GetPointSize() - 1);
-        text->GetTextExtent(words, &width, nullptr, nullptr, nullptr, &fitting);
+        drawn = Drawn(words, fitting);
     }
     if (fitting != text->GetFont())
         text->SetFont(fitting);
-    // The toolkit's own measure can fall short of the drawn words; the row must make room for all of them.
-    text->SetMinSize(wxSize(width, -1));
+    // The toolkit measures a text in a new font only once it has styled it again, a moment later, and keeps the
+    // old measure meanwhile: the row takes the size of the words in the new font from here.
+    text->SetMinSize(drawn);
+}
+
+// The toolkit sets the font in units of its own and rounds the drawn words up: they can take a pixel more each way
+// than the program's measure of them in the same font.
+wxSize BandText::Drawn(const wxString& words, const wxFont& in) const
+{
+    int width = 0;
+    int height = 0;
+    text->GetTextExtent(words, &width, &height, nullptr, nullptr, &in);
+    return wxSize(width + 1, height + 1);
 }

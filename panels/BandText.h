@@ -24,6 +24,8 @@ private:
     void SizeToRoom();
     void OnBandSize(wxSizeEvent& event);
     int Room() const;
+    // The size the words take as the toolkit draws them in font in.
+    wxSize Drawn(const wxString& words, const wxFont& in) const;
 
     wxStaticText* text;
     // Its font at the start: the largest it is ever given.

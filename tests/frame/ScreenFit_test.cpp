@@ -3,8 +3,10 @@
 // Screenshots of the whole screen land in the artifact folder, for a person to look at.
 #include "tests/frame/FrameFixture.h"
 #include "tests/frame/VandorFrameProbe.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include "app/config/DeviceConfiguration.h"
 #include "panels/Advanced.h"
 #include "panels/HelpBox.h"
 #include "panels/OutputMapping.h"
@@ -15,7 +17,9 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/button.h>
 #include <wx/dcclient.h>
@@ -32,6 +36,12 @@
 
 extern Advanced* advancedDialog;
 extern Diagnostics* diagnosticsDialog;
+
+/// A size in a failed expectation, as width x height.
+void PrintTo(const wxSize& size, std::ostream* out)
+{
+    *out << size.x << "x" << size.y;
+}
 
 namespace frametest {
 namespace {
@@ -74,16 +84,49 @@ void ExpectFits(const wxWindow* window, const std::string& what)
                                      << area.height;
 }
 
+// The whole screen as it is now. The toolkit's screen gives back its first picture again for the rest of the
+// process, so the screen is read through the desktop's library, which the program has loaded already.
+wxImage ScreenNow()
+{
+    using Root = void* (*)();
+    using FromWindow = void* (*)(void*, int, int, int, int);
+    using Pixels = unsigned char* (*)(const void*);
+    using Number = int (*)(const void*);
+    using Unref = void (*)(void*);
+    const auto root = reinterpret_cast<Root>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
+    const auto fromWindow = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    const auto pixels = reinterpret_cast<Pixels>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
+    const auto rowstride = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
+    const auto channels = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
+    const auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    const wxSize size = wxGetDisplaySize();
+    wxImage image(size);
+    if (!root || !fromWindow || !pixels || !rowstride || !channels || !unref)
+        return image;
+    void* picture = fromWindow(root(), 0, 0, size.x, size.y);
+    if (!picture)
+        return image;
+    const unsigned char* rows = pixels(picture);
+    const int row = rowstride(picture);
+    const int step = channels(picture);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned char* pixel = rows + y * row + x * step;
+            image.SetRGB(x, y, pixel[0], pixel[1], pixel[2]);
+        }
+    unref(picture);
+    return image;
+}
+
 // Saves the whole screen, for a person to look at. A modal box does not show in what the screen gives back while
 // its own loop runs, so it is copied from itself onto the picture where it stands.
 void SaveScreen(const std::string& name, wxWindow* box = nullptr)
 {
     Settle();
-    const wxSize size = wxGetDisplaySize();
-    wxBitmap shot(size);
-    wxScreenDC screen;
+    const wxImage screen = ScreenNow();
+    ASSERT_TRUE(screen.IsOk());
+    wxBitmap shot(screen);
     wxMemoryDC memory(shot);
-    ASSERT_TRUE(memory.Blit(0, 0, size.x, size.y, &screen, 0, 0));
     if (box) {
         wxClientDC own(box);
         const wxPoint at = box->ClientToScreen(wxPoint(0, 0));
@@ -334,6 +377,42 @@ void ExpectWhole(wxWindow* window, const std::string& path)
     }
 }
 
+// The window in the middle of its work area, to the pixel that halving an odd margin leaves.
+void ExpectCentred(const wxWindow& window)
+{
+    const wxRect rect = window.GetRect();
+    const wxRect area = WorkArea(&window);
+    const int left = rect.x - area.x;
+    const int right = area.GetRight() - rect.GetRight();
+    const int top = rect.y - area.y;
+    const int bottom = area.GetBottom() - rect.GetBottom();
+    EXPECT_LE(std::abs(left - right), 1) << "at x " << rect.x << ", " << rect.width << " wide";
+    EXPECT_LE(std::abs(top - bottom), 1) << "at y " << rect.y << ", " << rect.height << " high";
+}
+
+// Each shown text of each panel's header band on the line of the band's title, its first text: both are centred
+// on the band's height, so a text that holds its words draws them on the title's line.
+void ExpectBandTextsOnTheTitlesLine(wxWindow& list)
+{
+    for (wxWindow* panel : list.GetChildren()) {
+        wxWindow* band = panel->FindWindow(wxT("ID_HEADERPANEL"));
+        if (!band)
+            continue;
+        double titleLine = -1;
+        for (wxWindow* child : band->GetChildren()) {
+            auto* text = dynamic_cast<wxStaticText*>(child);
+            if (!text || !text->IsShown())
+                continue;
+            const wxRect rect = text->GetRect();
+            const double line = rect.y + rect.height / 2.0;
+            if (titleLine < 0)
+                titleLine = line;
+            EXPECT_NEAR(line, titleLine, 1.0) << "\"" << text->GetLabel().utf8_string() << "\" at y " << rect.y
+                                               << ", " << rect.height << " high";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ProductClasses, ScreenFitTest, ::testing::Values(0u, 3u, 4u, 5u, 7u, 8u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return "Product" + std::to_string(info.param);
@@ -374,36 +453,47 @@ struct MainWindowCase {
     Plug plug;
 };
 
-class MainWindowWholeTest : public FitTest, public ::testing::WithParamInterface<MainWindowCase> {};
+class MainWindowWholeTest : public FitTest, public ::testing::WithParamInterface<MainWindowCase> {
+protected:
+    // Brings the main window to the case's state, checking on the way that it is drawn at one size from its first
+    // show on; that size is kept in firstShown.
+    void Reach(const MainWindowCase& c)
+    {
+        UseProduct(c.product);
+        Device([&](vucansim::ControllerState& s) { s.adcMv[0] = c.batteryMv; });
+        {
+            const DrawnSizes first(*frame);
+            Connect();
+            frame->HoldTimer();
+            Settle();
+            EXPECT_FALSE(first.sizes.empty()) << "the window was never drawn";
+            for (const wxSize& size : first.sizes)
+                EXPECT_EQ(size, frame->GetSize()) << "the window jumped after it was first drawn";
+        }
+        firstShown = frame->GetSize();
+        if (c.plug != Plug::In) {
+            vucansim::Simulator::instance().unplug();
+            Ticks(2);
+            ASSERT_FALSE(frame->IsConnected());
+            Settle();
+        }
+        if (c.plug == Plug::Again) {
+            vucansim::Simulator::instance().plugIn();
+            Connect();
+            frame->HoldTimer();
+        }
+        Ticks(2); // the banner follows the measured battery
+        Settle();
+        ASSERT_EQ(VandorFrameProbe(frame).IsBannerHidden(), c.batteryMv > 11500 && c.plug != Plug::Out);
+    }
+
+    wxSize firstShown;
+};
 
 TEST_P(MainWindowWholeTest, InsideTheScreenWithAllOfItsContent)
 {
     const MainWindowCase& c = GetParam();
-    UseProduct(c.product);
-    Device([&](vucansim::ControllerState& s) { s.adcMv[0] = c.batteryMv; });
-    {
-        const DrawnSizes first(*frame);
-        Connect();
-        frame->HoldTimer();
-        Settle();
-        EXPECT_FALSE(first.sizes.empty()) << "the window was never drawn";
-        for (const wxSize& size : first.sizes)
-            EXPECT_EQ(size, frame->GetSize()) << "the window jumped after it was first drawn";
-    }
-    if (c.plug != Plug::In) {
-        vucansim::Simulator::instance().unplug();
-        Ticks(2);
-        ASSERT_FALSE(frame->IsConnected());
-        Settle();
-    }
-    if (c.plug == Plug::Again) {
-        vucansim::Simulator::instance().plugIn();
-        Connect();
-        frame->HoldTimer();
-    }
-    Ticks(2); // the banner follows the measured battery
-    Settle();
-    ASSERT_EQ(VandorFrameProbe(frame).IsBannerHidden(), c.batteryMv > 11500 && c.plug != Plug::Out);
+    ASSERT_NO_FATAL_FAILURE(Reach(c));
 
     ExpectFits(frame, "main window");
     ExpectWhole(frame, "main window");
@@ -416,6 +506,14 @@ TEST_P(MainWindowWholeTest, InsideTheScreenWithAllOfItsContent)
     ASSERT_NO_FATAL_FAILURE(SaveScreen(std::string("main-window-") + c.name));
 }
 
+// The window is centred when it is first shown and whenever a fit changes its size: at a connection, at the banner,
+// at a replug.
+TEST_P(MainWindowWholeTest, CentredOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(Reach(GetParam()));
+    ExpectCentred(*frame);
+}
+
 INSTANTIATE_TEST_SUITE_P(States, MainWindowWholeTest,
                          ::testing::Values(MainWindowCase{"standard", 0, 12600, Plug::In},
                                            MainWindowCase{"standard_banner", 0, 10500, Plug::In},
@@ -426,6 +524,105 @@ INSTANTIATE_TEST_SUITE_P(States, MainWindowWholeTest,
                                            MainWindowCase{"reseller_unplugged", 4, 12600, Plug::Out},
                                            MainWindowCase{"reseller_plugged_again", 4, 12600, Plug::Again}),
                          [](const ::testing::TestParamInfo<MainWindowCase>& info) { return info.param.name; });
+
+// Panels built anew while the window is shown measure in the toolkit's default font, narrower than in their own,
+// until the toolkit has styled them: the window is fitted once they are, to the size of its first show.
+class PluggedAgainTest : public MainWindowWholeTest {};
+
+TEST_P(PluggedAgainTest, AtTheSizeOfItsFirstShow)
+{
+    ASSERT_NO_FATAL_FAILURE(Reach(GetParam()));
+    EXPECT_EQ(frame->GetSize(), firstShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PluggedAgainTest,
+                         ::testing::Values(MainWindowCase{"standard", 0, 12600, Plug::Again},
+                                           MainWindowCase{"reseller", 4, 12600, Plug::Again}),
+                         testsupport::CaseName());
+
+class MainWindowPlaceTest : public FitTest {};
+
+// Where the rider put the window it stays through a fit that keeps its size; a fit that changes its size centres it.
+TEST_F(MainWindowPlaceTest, WhereTheRiderPutItUntilAFitChangesItsSize)
+{
+    Connect();
+    frame->HoldTimer();
+    Settle();
+    ExpectCentred(*frame);
+    const wxSize fitted = frame->GetSize();
+    const wxPoint corner = WorkArea(frame).GetTopLeft();
+    frame->Move(corner);
+    Settle();
+    ASSERT_EQ(frame->GetPosition(), corner);
+    frame->RelayoutToScreen();
+    Settle();
+    EXPECT_EQ(frame->GetPosition(), corner) << "moved by a fit to the same size";
+    frame->SetSize(wxSize(frame->GetMinSize().x, fitted.y / 2));
+    Settle();
+    ASSERT_NE(frame->GetSize(), fitted);
+    frame->RelayoutToScreen();
+    Settle();
+    ASSERT_EQ(frame->GetSize(), fitted);
+    ExpectCentred(*frame);
+}
+
+// How a rider makes the main window wider again once its border was dragged to the narrowest it takes.
+enum class Resize {
+    Drag,     ///< the border dragged back, then out to the screen's width
+    Maximise, ///< the window manager's maximise button, then restore (a bare server has none)
+};
+
+struct BandCase {
+    const char* name;
+    uint32_t product;
+    Resize resize;
+};
+
+class BandTextTest : public FitTest, public ::testing::WithParamInterface<BandCase> {};
+
+// The header bands' texts are set smaller where a band is narrow and back in their own size where it is wide again:
+// at every size the rider gives the window they stay whole and on the line of their band's title.
+TEST_P(BandTextTest, WholeOnTheTitlesLineAtEverySize)
+{
+    const BandCase& c = GetParam();
+    UseProduct(c.product);
+    Connect();
+    frame->HoldTimer();
+    // The brake band's longest hint where there is one: Brake Light at 90 % with "California legal with Emergency
+    // Stop Signal".
+    const auto config = frame->connectedDevice.GetCurrentConfiguration();
+    config->SetBrightness(0, BRIGHTNESS_BRAKE, 90);
+    config->SetBrakeFlashingMode(BRAKE_FLASH_CALIFORNIA_EMERGENCY_STOP);
+    config->ApplyChanges();
+    frame->RefreshChannelPanels();
+    Settle();
+    const wxSize first = frame->GetSize();
+    const int screenWidth = WorkArea(frame).width;
+    std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"first", [] {}}, {"narrowest", [&] { frame->SetSize(wxSize(frame->GetMinSize().x, first.y)); }}};
+    if (c.resize == Resize::Drag) {
+        steps.emplace_back("first-again", [&] { frame->SetSize(first); });
+        steps.emplace_back("screen-wide", [&] { frame->SetSize(wxSize(screenWidth, first.y)); });
+    } else {
+        steps.emplace_back("maximised", [&] { frame->Maximize(true); });
+        steps.emplace_back("restored", [&] { frame->Maximize(false); });
+    }
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.first);
+        step.second();
+        Settle();
+        ExpectWhole(frame, "main window");
+        ExpectBandTextsOnTheTitlesLine(*VandorFrameProbe(frame).GetPanelList());
+        ASSERT_NO_FATAL_FAILURE(SaveScreen(std::string("band-texts-") + c.name + "-" + step.first));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BandTextTest,
+                         ::testing::Values(BandCase{"brake_hint_dragged", 0, Resize::Drag},
+                                           BandCase{"brake_hint_maximised", 0, Resize::Maximise},
+                                           BandCase{"light_sets_dragged", 4, Resize::Drag},
+                                           BandCase{"light_sets_maximised", 4, Resize::Maximise}),
+                         testsupport::CaseName());
 
 class WindowsFitTest : public FitTest {};
 

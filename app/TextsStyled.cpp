@@ -1,7 +1,6 @@
-// Fitting a window tree again from what its texts measure now.
-#include "app/MeasureAfresh.h"
+// Whether the texts of a window tree measure in their own fonts yet.
+#include "app/TextsStyled.h"
 
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/window.h>
 
@@ -13,22 +12,21 @@ namespace {
 bool MeasuredInItsFont(wxStaticText& text)
 {
     const wxString words = text.GetLabelText().BeforeFirst('\n');
+    text.InvalidateBestSize();
     return text.GetBestSize().x * 10 >= text.GetTextExtent(words).x * 9;
 }
 
 } // namespace
 
-bool MeasureAfresh(wxWindow* window)
+bool TextsStyled(wxWindow* window)
 {
-    bool measured = true;
+    bool styled = true;
     for (wxWindow* child : window->GetChildren())
         if (!child->IsTopLevel())
-            measured = MeasureAfresh(child) && measured;
-    window->InvalidateBestSize();
-    // The toolkit's own type check does not tell a text from other controls.
+            styled = TextsStyled(child) && styled;
+    // Not the toolkit's wxDynamicCast: it casts the window to a text before it checks the type, which the
+    // undefined-behaviour sanitizer reports as a bad downcast for every window that is not one.
     if (auto* text = dynamic_cast<wxStaticText*>(window))
-        measured = (!text->IsShownOnScreen() || MeasuredInItsFont(*text)) && measured;
-    if (wxSizer* sizer = window->GetSizer())
-        sizer->SetSizeHints(window);
-    return measured;
+        styled = (!text->IsShownOnScreen() || MeasuredInItsFont(*text)) && styled;
+    return styled;
 }
