@@ -53,9 +53,10 @@ void wxCustomMenuButton::RedrawNormal()
 
 void wxCustomMenuButton::DrawNow(bool hover)
 {
-    // A window not on the screen has no surface of its own yet: the toolkit's client drawing context would
-    // paint on the screen's top-left corner instead. Its first paint event draws it.
-    if (!IsShownOnScreen())
+    // Until its first paint a window has no surface of its own, also one shown before a window manager has put it
+    // on the screen: the toolkit's client drawing context would paint on the screen's top-left corner instead.
+    // That paint draws it.
+    if (!painted || !IsShownOnScreen())
         return;
     wxClientDC dc(this);
     if (hover)
@@ -103,6 +104,7 @@ void wxCustomMenuButton::DrawLabel(wxDC& dc)
 void wxCustomMenuButton::OnPaint(wxPaintEvent& /*event*/)
 {
     wxPaintDC dc(this);
+    painted = true;
     DrawNormal(dc);
 }
 

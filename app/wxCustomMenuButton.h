@@ -52,6 +52,7 @@ private:
 
     wxColour idleColour;
     bool mouseOver = false;
+    bool painted = false; // painted once: it has a surface of its own on the screen
 
     wxDECLARE_EVENT_TABLE();
 };

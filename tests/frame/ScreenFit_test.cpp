@@ -624,6 +624,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BandTextTest,
                                            BandCase{"light_sets_maximised", 4, Resize::Maximise}),
                          testsupport::CaseName());
 
+class RebuildTest : public FitTest {};
+
+// The main window draws only inside itself, also where its panels are rebuilt the moment it is shown, before a window
+// manager has put it on the screen: a button drawn before it has a surface of its own would land on the screen's
+// top-left corner.
+TEST_F(RebuildTest, PanelsDrawNothingOutsideTheWindow)
+{
+    const wxRect corner(0, 0, 150, 30);
+    const auto cornerNow = [&corner] { return ScreenNow().GetSubImage(corner); };
+    const wxImage empty = cornerNow();
+    Connect();
+    frame->RefreshChannelPanels();
+    Settle();
+    const wxImage after = cornerNow();
+    ASSERT_TRUE(empty.IsOk() && after.IsOk());
+    if (frame->GetScreenRect().Inflate(0, 30).Intersects(corner))
+        GTEST_SKIP() << "the window itself covers the corner";
+    EXPECT_TRUE(std::equal(empty.GetData(), empty.GetData() + corner.width * corner.height * 3, after.GetData()))
+        << "something was drawn on the screen's top-left corner";
+}
+
 class WindowsFitTest : public FitTest {};
 
 TEST_F(WindowsFitTest, SplashScreenFits)
