@@ -5,7 +5,7 @@
 
 DeliveryWatch::DeliveryWatch(const qor::CHIDPort& port) : port(&port), mark(port.getReportsTaken()) {}
 
-uint64_t DeliveryWatch::ReportsTaken() const
+bool DeliveryWatch::AnythingMayHaveArrived() const
 {
-    return port->getReportsTaken() - mark;
+    return port->getReportsTaken() > mark;
 }

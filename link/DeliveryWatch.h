@@ -14,10 +14,9 @@ public:
     /// Marks the port's output from now on; the port must outlive the watch.
     explicit DeliveryWatch(const qor::CHIDPort& port);
 
-    /// Output reports the device has taken since the mark.
-    uint64_t ReportsTaken() const;
-    /// Whether something of the change may have reached the controller.
-    bool AnythingMayHaveArrived() const { return ReportsTaken() > 0; }
+    /// Whether the device has taken an output report since the mark: something of the change may have reached
+    /// the controller.
+    bool AnythingMayHaveArrived() const;
 
 private:
     const qor::CHIDPort* port;
