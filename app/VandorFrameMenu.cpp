@@ -32,13 +32,14 @@ void VandorFrame::PostSettingsChanged()
 
 void VandorFrame::OnUpdateDeviceSettings(wxCommandEvent&)
 {
-    // A channel configuration ends with this write, whatever else it carries.
+    // A channel configuration ends with this write, whatever else it carries: its change began at the dialog's OK.
     const std::optional<DeliveryWatch> mapping = std::exchange(mappingInFlight, std::nullopt);
     if (serialNumber == 0)
         return;
     const auto configuration = connectedDevice.GetCurrentConfiguration();
     if (!configuration)
         return;
+    const DeliveryWatch change = mapping ? *mapping : WatchDelivery();
     // Every port or frame failure (a checksum failure, say) takes the road of a link failure: otherwise the
     // window would show a setting that the controller never got.
     try {
@@ -49,10 +50,10 @@ void VandorFrame::OnUpdateDeviceSettings(wxCommandEvent&)
     try {
         configuration->ApplyChanges();
     } catch (const zelutil::IOException& e) {
-        if (mapping) {
-            // The wiring, the outputs and the fuses of the new layout went before: nothing is reverted.
+        if (change.AnythingMayHaveArrived()) {
+            // Part of the write, of either attempt, may be on the controller: nothing was reverted.
             wxLogError("%s", MessageOf(e));
-            ReportChangeCutShort(*mapping);
+            ReportChangeCutShort(change);
             return;
         }
         DropConnection();

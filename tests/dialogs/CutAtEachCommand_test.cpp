@@ -1,12 +1,14 @@
-// Each change of several commands, cut at every command it sends up to its last settings write: its box says "not
-// stored" only while none of it may have reached the controller, and once the controller is back the windows show
-// what a fresh start against it shows.
+// Each change of several commands, cut at every command it sends up to its last settings write: its box says the
+// change was not stored (or, for a settings write, reverted) only while none of it may have reached the controller,
+// and once the controller is back the windows show what a fresh start against it shows.
 #include "tests/dialogs/DialogFixture.h"
 #include "tests/frame/VandorFrameProbe.h"
 #include "tests/support/CaseName.h"
 
 #include "panels/Advanced.h"
+#include "panels/AuxLightsPanel.h"
 #include "panels/OutputMapping.h"
+#include "variant/VestorBrakePanel.h"
 
 #include <sstream>
 #include <string>
@@ -22,6 +24,8 @@ namespace {
 const std::string kNotStored = "The connection to the vuCAN was lost. The change was not stored.";
 const std::string kChangeIncomplete =
     "The change did not complete. The settings will be read again at the next connection.";
+const std::string kReverting = "There was a problem updating settings on the device. Please check your USB "
+                               "connection. Reverting to previous valid settings.";
 const std::string kFuseWarning = "There was a problem updating fuse settings on the device. Please try again or if "
                                  "the problem persists, contact support.";
 
@@ -54,6 +58,8 @@ struct Change {
     uint32_t product;
     bool threeWire; ///< output 1 wired three-wire
     void (*make)(CutAtEachCommandTest&);
+    const std::string& nothingReached; ///< the last box when the change's first report never went out
+    void (*before)(CutAtEachCommandTest&) = nullptr; ///< brings the controller to the change's starting point
 };
 
 void PrintTo(const Change& c, std::ostream* out)
@@ -66,8 +72,34 @@ public:
     using DialogTest::ChannelConfiguration;
     using DialogTest::ClickRow;
     using DialogTest::ExtraSettings;
+    using DialogTest::MoveSlider;
     using DialogTest::PressButton;
     using DialogTest::PressRestore;
+
+    /// Sets a switch of the main window as a click would.
+    static void Flip(wxToggleButtonBase* toggle, bool on)
+    {
+        ASSERT_NE(toggle, nullptr);
+        toggle->SetValue(on);
+        wxCommandEvent event(wxEVT_TOGGLEBUTTON, toggle->GetId());
+        event.SetEventObject(toggle);
+        event.SetInt(on ? 1 : 0);
+        toggle->HandleWindowEvent(event);
+    }
+    /// The 3-Wire Mode switch of the auxiliary lights.
+    wxToggleButtonBase* ThreeWireSwitch() const
+    {
+        AuxLightsPanel* panel = VandorFrameProbe(frame).GetAuxLightsPanel();
+        return panel ? panel->GetThreeWireToggle() : nullptr;
+    }
+    /// The reseller brake panel's "Simple Circuit Over-Ride" switch.
+    wxToggleButtonBase* BrakeOverrideSwitch() const
+    {
+        auto* panel = dynamic_cast<VestorBrakePanel*>(VandorFrameProbe(frame).GetResellerBrakePanel());
+        return panel ? panel->GetOverrideToggle() : nullptr;
+    }
+    /// Runs the settings writes the change posted.
+    void Settle() { HandleSettingsPosts(); }
 
     /// Chooses an alternative in "Channel Configuration" and presses OK.
     void Map(int value)
@@ -89,6 +121,11 @@ protected:
         if (frame->IsConnected())
             frame->DropConnection();
         Connect();
+        if (c.before) {
+            ClearRecords();
+            c.before(*this);
+            ASSERT_TRUE(Boxes().empty());
+        }
         ClearRecords();
     }
 
@@ -133,14 +170,31 @@ const Change kChanges[] = {
      [](CutAtEachCommandTest& t) {
          t.ExtraSettings();
          t.PressRestore();
-     }},
+     },
+     kNotStored},
     {"RestoreOnAResellerProduct", 4, false,
      [](CutAtEachCommandTest& t) {
          t.ExtraSettings();
          t.PressRestore();
+     },
+     kNotStored},
+    {"MappingOnATwoWireModel", 0, false, [](CutAtEachCommandTest& t) { t.Map(3); }, kNotStored},
+    {"MappingOnAThreeWireModel", 3, true, [](CutAtEachCommandTest& t) { t.Map(1); }, kNotStored},
+    // Ordinary settings writes of several commands.
+    {"BrakeThresholdFrom15To20", 0, false,
+     [](CutAtEachCommandTest& t) {
+         t.ExtraSettings();
+         t.MoveSlider("ID_SLIDER2", 4);
+     },
+     kReverting},
+    {"ThreeWireModeOn", 3, true, [](CutAtEachCommandTest& t) { t.Flip(t.ThreeWireSwitch(), true); }, kReverting},
+    {"ThreeWireModeOff", 3, true, [](CutAtEachCommandTest& t) { t.Flip(t.ThreeWireSwitch(), false); }, kReverting,
+     [](CutAtEachCommandTest& t) {
+         t.Flip(t.ThreeWireSwitch(), true);
+         t.Settle();
      }},
-    {"MappingOnATwoWireModel", 0, false, [](CutAtEachCommandTest& t) { t.Map(3); }},
-    {"MappingOnAThreeWireModel", 3, true, [](CutAtEachCommandTest& t) { t.Map(1); }},
+    {"ResellerBrakeOverRide", 4, false, [](CutAtEachCommandTest& t) { t.Flip(t.BrakeOverrideSwitch(), true); },
+     kReverting},
 };
 
 TEST_P(CutAtEachCommandTest, SaysWhetherAnythingMayHaveReachedTheControllerAndShowsWhatItHoldsOnceBack)
@@ -151,7 +205,7 @@ TEST_P(CutAtEachCommandTest, SaysWhetherAnythingMayHaveReachedTheControllerAndSh
     Make(c);
     ASSERT_TRUE(Boxes().empty()) << "uncut, the change goes through";
     const size_t commands = Reports() - start;
-    ASSERT_GE(commands, 8u);
+    ASSERT_GE(commands, 2u);
 
     for (size_t cut = 1; cut <= commands; ++cut) {
         SCOPED_TRACE("cut at report " + std::to_string(cut) + " of " + std::to_string(commands));
@@ -161,7 +215,7 @@ TEST_P(CutAtEachCommandTest, SaysWhetherAnythingMayHaveReachedTheControllerAndSh
         ASSERT_FALSE(Boxes().empty());
         for (size_t i = 0; i + 1 < Boxes().size(); ++i)
             EXPECT_EQ(Boxes()[i].message, kFuseWarning);
-        EXPECT_EQ(Boxes().back().message, cut == 1 ? kNotStored : kChangeIncomplete);
+        EXPECT_EQ(Boxes().back().message, cut == 1 ? c.nothingReached : kChangeIncomplete);
         EXPECT_FALSE(frame->IsConnected());
         EXPECT_FALSE(VandorFrameProbe(frame).IsPollingPaused());
 

@@ -78,24 +78,48 @@ TEST_F(FrameOperationsTest, SettingsChangeWhileNotConnectedIsDroppedAndStaysDirt
     EXPECT_TRUE(Boxes().empty());
 }
 
+const std::string kReverting = "There was a problem updating settings on the device. Please check your USB "
+                               "connection. Reverting to previous valid settings.";
+const std::string kChangeIncomplete =
+    "The change did not complete. The settings will be read again at the next connection.";
+
+// A write that fails twice drops the connection and the next one reads the controller's settings afresh. It says it
+// reverted only where none of it went out; a command that went out may be on the controller, refused or not
+// answered as it may be.
 TEST_F(FrameOperationsTest, SettingsWriteFailingTwiceWarnsAndReconnects)
 {
-    Connect();
-    auto configuration = frame->connectedDevice.GetCurrentConfiguration();
-    configuration->SetHornEnabled(!configuration->GetHornEnabled());
-    Controller::instance().inject(CommandInjection::errorReply(kSetFilters, 1, 1, vucansim::kForever));
-    frame->PostSettingsChanged();
-    ProcessPending();
-    EXPECT_FALSE(frame->IsConnected());
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].message, "There was a problem updating settings on the device. Please check your USB "
-                                  "connection. Reverting to previous valid settings.");
-    EXPECT_EQ(Boxes()[0].caption, "Warning");
+    const struct {
+        const char* name;
+        void (*fail)();
+        const std::string& message;
+        const char* caption;
+    } cases[] = {
+        {"refused twice", [] { Controller::instance().inject(CommandInjection::errorReply(kSetFilters, 1, 1,
+                                                                                          vucansim::kForever)); },
+         kChangeIncomplete, "Error"},
+        {"cable pulled as its first report goes", [] { vucansim::Simulator::instance().unplugAtWrite(1); },
+         kReverting, "Warning"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecords();
+        Connect();
+        auto configuration = frame->connectedDevice.GetCurrentConfiguration();
+        configuration->SetHornEnabled(!configuration->GetHornEnabled());
+        c.fail();
+        frame->PostSettingsChanged();
+        ProcessPending();
+        EXPECT_FALSE(frame->IsConnected());
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].message, c.message);
+        EXPECT_EQ(Boxes()[0].caption, c.caption);
 
-    Controller::instance().clearInjections();
-    Tick();
-    EXPECT_TRUE(frame->IsConnected());
-    EXPECT_NE(frame->connectedDevice.GetCurrentConfiguration(), configuration) << "settings are read afresh";
+        Controller::instance().clearInjections();
+        vucansim::Simulator::instance().plugIn();
+        Tick();
+        EXPECT_TRUE(frame->IsConnected());
+        EXPECT_NE(frame->connectedDevice.GetCurrentConfiguration(), configuration) << "settings are read afresh";
+    }
 }
 
 // Port and frame failures other than link exceptions take the same road: one retry, then the box and a reconnect
@@ -135,8 +159,8 @@ TEST_F(FrameOperationsTest, SettingsWriteFailingWithAFrameErrorRetriesThenWarnsA
             EXPECT_EQ(configuration->FirstDirtyFlag(), -1);
             continue;
         }
-        EXPECT_EQ(Boxes()[0].message, "There was a problem updating settings on the device. Please check your USB "
-                                      "connection. Reverting to previous valid settings.");
+        // The record went out; its reply came back unreadable.
+        EXPECT_EQ(Boxes()[0].message, kChangeIncomplete);
         Tick();
         EXPECT_TRUE(frame->IsConnected());
         EXPECT_NE(frame->connectedDevice.GetCurrentConfiguration(), configuration) << "settings are read afresh";

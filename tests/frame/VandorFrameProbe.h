@@ -20,6 +20,8 @@ public:
     AccessoryPanel* GetAccessoryPanel() const { return frame.accessoryPanel; }
     /// The horn panel, or null.
     HornPanel* GetHornPanel() const { return frame.hornPanel; }
+    /// The reseller's brake panel, or null.
+    PanelBase* GetResellerBrakePanel() const { return frame.vestorBrakePanel; }
     /// The scrolled list that holds the channel panels.
     wxScrolledWindow* GetPanelList() const { return frame.scrolledArea; }
     /// Serial number of the connected controller; 0 when none is.
