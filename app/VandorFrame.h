@@ -168,6 +168,9 @@ public:
     /// Writes each shown panel's default fuse rating and labels the fuse button of each panel whose writes all
     /// went out, also when a later one fails.
     void ApplyDefaultFuses();
+    /// Labels each shown panel, and the channels it serves, with its default fuse rating, as a completed restore
+    /// leaves them, without writing anything.
+    void ShowDefaultFuseLabels();
     /// Has the brake panel show the hint of the stored flashing mode and speed threshold.
     void RefreshBrakeModeHint();
     /// Stops the connection timer for a nested event loop of a panel; true when it was running.
@@ -238,6 +241,16 @@ private:
     void ShowProductLook(bool reseller);
     void FocusFirstControl();
     void WriteChannelFuse(uint8_t channel, uint8_t amps);
+    /// The channel bits of a panel role under the current product and assignment.
+    unsigned ChannelsOfRole(long roleId);
+    /// A shown panel's role and default fuse rating in amperes.
+    struct DefaultFuse {
+        PanelBase* panel;
+        long role;
+        unsigned amps;
+    };
+    /// Fills in the default fuse ratings of the product's panels, in the order they are written; returns how many.
+    int DefaultFuses(DefaultFuse (&defaults)[4]);
     void ShowFuseState(PanelBase* panel, bool tripped, const char* message);
 
     // Connection state machine.

@@ -59,32 +59,37 @@ void VandorFrame::ReadFuseLabels(wxString (&labels)[4])
     }
 }
 
-void VandorFrame::SetChannelFuse(int roleId, unsigned int amps)
+unsigned VandorFrame::ChannelsOfRole(long roleId)
 {
-    unsigned channels = 0;
     if (IsVestorVariant()) {
         if (roleId == ID_VESTORAUXLIGHTS1PANEL)
-            channels = 0b0001;
-        else if (roleId == ID_VESTORHORNPANEL)
-            channels = 0b0010;
-        else if (roleId == ID_VESTORBRAKEPANEL)
-            channels = 0b0100;
-        else if (roleId == ID_VESTORAUXLIGHTS2PANEL)
-            channels = 0b1000;
-    } else if (auto config = connectedDevice.GetCurrentConfiguration()) {
-        const int assignment = config->GetOutputAssignment();
-        if (IsStandardAssignment(assignment)) {
-            const RoleChannels& row = kStandardChannels[assignment];
-            if (roleId == ID_AUXLIGHTSPANEL)
-                channels = row.lights;
-            else if (roleId == ID_HORNPANEL)
-                channels = row.horn;
-            else if (roleId == ID_BRAKEPANEL)
-                channels = row.brake;
-            else if (roleId == ID_ACCESSORYPANEL)
-                channels = row.accessory;
-        }
+            return 0b0001;
+        if (roleId == ID_VESTORHORNPANEL)
+            return 0b0010;
+        if (roleId == ID_VESTORBRAKEPANEL)
+            return 0b0100;
+        if (roleId == ID_VESTORAUXLIGHTS2PANEL)
+            return 0b1000;
+        return 0;
     }
+    const auto config = connectedDevice.GetCurrentConfiguration();
+    if (!config || !IsStandardAssignment(config->GetOutputAssignment()))
+        return 0;
+    const RoleChannels& row = kStandardChannels[config->GetOutputAssignment()];
+    if (roleId == ID_AUXLIGHTSPANEL)
+        return row.lights;
+    if (roleId == ID_HORNPANEL)
+        return row.horn;
+    if (roleId == ID_BRAKEPANEL)
+        return row.brake;
+    if (roleId == ID_ACCESSORYPANEL)
+        return row.accessory;
+    return 0;
+}
+
+void VandorFrame::SetChannelFuse(int roleId, unsigned int amps)
+{
+    const unsigned channels = ChannelsOfRole(roleId);
     const uint8_t rating = static_cast<uint8_t>(amps & 0xFF);
     if (serialNumber == 0 || rating == 0)
         return;
@@ -113,14 +118,8 @@ void VandorFrame::WriteChannelFuse(uint8_t channel, uint8_t amps)
     }
 }
 
-void VandorFrame::ApplyDefaultFuses()
+int VandorFrame::DefaultFuses(DefaultFuse (&defaults)[4])
 {
-    struct Default {
-        PanelBase* panel;
-        long role;
-        unsigned amps;
-    };
-    Default defaults[4] = {};
     int count = 0;
     const auto add = [&](PanelBase* panel, long role, unsigned amps) { defaults[count++] = {panel, role, amps}; };
     if (IsVestorVariant()) {
@@ -151,6 +150,13 @@ void VandorFrame::ApplyDefaultFuses()
             break;
         }
     }
+    return count;
+}
+
+void VandorFrame::ApplyDefaultFuses()
+{
+    DefaultFuse defaults[4] = {};
+    const int count = DefaultFuses(defaults);
     // A panel is labelled once every write of its rating went out: a write cut short leaves the rest of the
     // layout, and the labels, as the controller holds them.
     int written = 0;
@@ -169,6 +175,21 @@ void VandorFrame::ApplyDefaultFuses()
         return;
     }
     labelWritten();
+}
+
+void VandorFrame::ShowDefaultFuseLabels()
+{
+    DefaultFuse defaults[4] = {};
+    const int count = DefaultFuses(defaults);
+    for (int i = 0; i < count; ++i) {
+        const wxString label = FuseLabel(defaults[i].amps);
+        const unsigned channels = ChannelsOfRole(defaults[i].role);
+        for (int channel = 0; channel < 4; ++channel)
+            if (channels & (1u << channel))
+                knownFuseLabels[channel] = label;
+        if (defaults[i].panel)
+            defaults[i].panel->SetFuseLabel(label);
+    }
 }
 
 void VandorFrame::ShowFuseState(PanelBase* panel, bool tripped, const char* message)

@@ -355,7 +355,11 @@ void Advanced::OnRestoreDefaults(wxCommandEvent&)
         RunRestore(progress);
     } catch (const qorcode::CLinkException& e) {
         wxLogError("%s", wxString::FromUTF8(e.what()));
-        EndRefusedRestore(progress);
+        // Once the controller confirmed the restore, a later command refused is a restore cut short like any other.
+        if (progress.acknowledged)
+            EndCutShortRestore(progress);
+        else
+            EndRefusedRestore(progress);
         return;
     } catch (const zelutil::IOException& e) {
         wxLogError("%s", wxString::FromUTF8(e.what()));
@@ -370,12 +374,9 @@ void Advanced::OnRestoreDefaults(wxCommandEvent&)
 
 void Advanced::EndRefusedRestore(const RestoreProgress& progress)
 {
-    // Refused, answered wrongly or not in time: unable to restore, unless the controller had confirmed it.
+    // Refused, answered wrongly or not in time before the controller confirmed it: unable to restore.
     ForgetSettingsTheControllerMayNotHold(progress);
-    if (progress.acknowledged)
-        mainWindow->ReportChangeCutShort(progress.change);
-    else
-        ReportRestoreFailure();
+    ReportRestoreFailure();
     mainWindow->ResumeDevicePolling();
 }
 
@@ -407,9 +408,11 @@ void Advanced::ShowFactorySettings()
 {
     // The controller holds its factory settings, and the model has held them since its reload began (it starts
     // from the defaults, which are the factory's). Dropped first, the connection is not asked for fuse ratings:
-    // the panels carry those last known. The windows show it all greyed until the next connection reads it.
+    // the panels carry those a completed restore would have written. The windows show it all greyed until the
+    // next connection reads it.
     mainWindow->DropConnection();
     mainWindow->RefreshChannelPanels();
+    mainWindow->ShowDefaultFuseLabels();
     mainWindow->ShowConnectionState(false);
     ShowValues();
 }

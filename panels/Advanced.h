@@ -58,6 +58,8 @@ private:
     struct RestoreProgress;
     void RunRestore(RestoreProgress& progress);
     void ReportRestoreFailure();
+    // How a restore that failed ends: a command refused or not answered before the controller confirmed the
+    // restore; the connection lost, or anything failing after the confirmation; an unforeseen failure.
     void EndRefusedRestore(const RestoreProgress& progress);
     void EndCutShortRestore(const RestoreProgress& progress);
     void EndFailedRestore(const RestoreProgress& progress);

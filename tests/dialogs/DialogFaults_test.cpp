@@ -10,6 +10,7 @@
 #include "panels/AccessoryPanel.h"
 #include "panels/AuxLightsPanel.h"
 #include "panels/BrakePanel.h"
+#include "panels/HornPanel.h"
 #include "panels/OutputMapping.h"
 #include "tests/sim/controller/CommandInjection.h"
 
@@ -330,36 +331,42 @@ TEST_F(DialogFaultsTest, ARestoreCarriedOutWithoutItsAcknowledgementIsReadBackAt
     }
 }
 
-TEST_F(DialogFaultsTest, AfterAnAcknowledgedRestoreCutShortThePanelsCarryTheRatingsTheControllerHolds)
+// Once the controller confirmed the restore, its ratings are the factory's: the greyed panels show the ratings a
+// completed restore shows (each panel's default), not those read before it, until the next connection reads them.
+TEST_F(DialogFaultsTest, AfterAnAcknowledgedRestoreCutShortThePanelsCarryTheirDefaultRatings)
 {
     using qorcode::cmd::kResetFuses;
     struct Case {
         const char* name;
         std::function<void()> cut;
-        const char* lights; // the auxiliary lights' label; brake and accessory keep their 4 A
     };
     const Case cases[] = {
         {"an error reply at the read-back",
-         [] { Controller::instance().inject(CommandInjection::errorReply(kGetFilter, kLinkError, 3, vucansim::kForever)); },
-         "Fuse: 10 Amps"},
+         [] { Controller::instance().inject(CommandInjection::errorReply(kGetFilter, kLinkError, 3, vucansim::kForever)); }},
         {"the cable pulled at the read-back",
          [] {
              // Four outputs off and the restore, then the read-back's third request.
              vucansim::Simulator::instance().unplugAtWrite(8);
-         },
-         "Fuse: 10 Amps"},
+         }},
         {"the brake's default refused after the lights' went out",
-         [] { Controller::instance().inject(CommandInjection::errorReply(kResetFuses, kLinkError, 3, vucansim::kForever)); },
-         "Fuse: 5 Amps"},
+         [] { Controller::instance().inject(CommandInjection::errorReply(kResetFuses, kLinkError, 3, vucansim::kForever)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Controller::instance().clearInjections();
         vucansim::Simulator::instance().plugIn();
-        UseProduct(0); // 10, 10, 4 and 4 A: the lights' default is 5 A
+        UseProduct(0);
+        // Ratings of the rider's own, none of them a default (lights 5 A, brake and accessory 4 A).
+        Device([](vucansim::ControllerState& s) {
+            const uint32_t ratings[4] = {15000, 15000, 2000, 7000};
+            for (unsigned channel = 0; channel < 4; ++channel)
+                s.fuses[channel].ratingMa = ratings[channel];
+        });
         if (frame->IsConnected())
             frame->DropConnection();
         Connect();
+        VandorFrameProbe probe(frame);
+        ASSERT_EQ(probe.GetAuxLightsPanel()->GetFuseLabel().utf8_string(), "Fuse: 15 Amps");
         ExtraSettings();
         ClearRecords();
         c.cut();
@@ -368,11 +375,10 @@ TEST_F(DialogFaultsTest, AfterAnAcknowledgedRestoreCutShortThePanelsCarryTheRati
         ASSERT_FALSE(Boxes().empty());
         EXPECT_EQ(Boxes().back().message, kChangeIncomplete);
         ASSERT_FALSE(frame->IsConnected());
-        VandorFrameProbe probe(frame);
         ASSERT_NE(probe.GetAuxLightsPanel(), nullptr) << "the factory layout";
-        EXPECT_EQ(probe.GetAuxLightsPanel()->GetFuseLabel(), c.lights);
-        EXPECT_EQ(probe.GetBrakePanel()->GetFuseLabel(), "Fuse: 4 Amps");
-        EXPECT_EQ(probe.GetAccessoryPanel()->GetFuseLabel(), "Fuse: 4 Amps");
+        EXPECT_EQ(probe.GetAuxLightsPanel()->GetFuseLabel().utf8_string(), "Fuse: 5 Amps");
+        EXPECT_EQ(probe.GetBrakePanel()->GetFuseLabel().utf8_string(), "Fuse: 4 Amps");
+        EXPECT_EQ(probe.GetAccessoryPanel()->GetFuseLabel().utf8_string(), "Fuse: 4 Amps");
     }
 }
 
@@ -435,6 +441,55 @@ TEST_F(DialogFaultsTest, AMappingCutAtItsFusesRunsNoSettingsWriteInsideTheFuseWa
     EXPECT_EQ(shown, (std::vector<std::string>{kFuseWarning, kChangeIncomplete}));
     ExpectPollingBack();
     EXPECT_FALSE(frame->IsConnected());
+}
+
+// The default ratings go out panel by panel: a panel whose writes all went out before one failed is labelled with
+// its new rating, the others keep what was read, which is what the controller holds.
+TEST_F(DialogFaultsTest, AMappingCutAtItsFusesLabelsThePanelsWhoseRatingWentOut)
+{
+    using qorcode::cmd::kResetFuses;
+    struct Case {
+        const char* name;
+        std::function<void()> cut;
+    };
+    const Case cases[] = {
+        {"the lights' fuse refused",
+         [] { Controller::instance().inject(CommandInjection::errorReply(kResetFuses, kLinkError, 2, vucansim::kForever)); }},
+        {"the cable pulled at the lights' fuse",
+         [] {
+             // Four outputs off, four fuse ratings read for the new panels, the horn's four fuse commands.
+             vucansim::Simulator::instance().unplugAtWrite(14);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controller::instance().clearInjections();
+        vucansim::Simulator::instance().plugIn();
+        UseProduct(0);
+        // Neither is a default of the new layout: outputs 1 and 2 serve the lights (10 A) and the horn (20 A).
+        Device([](vucansim::ControllerState& s) {
+            s.fuses[0].ratingMa = 15000;
+            s.fuses[1].ratingMa = 5000;
+        });
+        if (frame->IsConnected())
+            frame->DropConnection();
+        Connect();
+        ClearRecords();
+        ChannelConfiguration([&c](OutputMapping& dialog) {
+            c.cut();
+            ClickRow(dialog, 3);
+            PressButton(dialog, "OK");
+        });
+        HandleSettingsPosts();
+
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back().message, kChangeIncomplete);
+        ASSERT_FALSE(frame->IsConnected());
+        VandorFrameProbe probe(frame);
+        ASSERT_NE(probe.GetHornPanel(), nullptr) << "the new layout";
+        EXPECT_EQ(probe.GetHornPanel()->GetFuseLabel().utf8_string(), "Fuse: 20 Amps");
+        EXPECT_EQ(probe.GetAuxLightsPanel()->GetFuseLabel().utf8_string(), "Fuse: 15 Amps");
+    }
 }
 
 TEST_F(DialogFaultsTest, AnUnforeseenFailureAfterAnAcknowledgedRestoreStillShowsTheFactorySettingsAndResumesPolling)

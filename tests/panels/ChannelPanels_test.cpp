@@ -115,9 +115,10 @@ TEST_F(PanelTest, AFuseReadThatFailsShowsTheRatingLastKnownAndTheFallbackOnlyWhe
         bool atTheConnection; // the connection's own build fails to read, else a later one
         const char* lightsLabel;
     };
+    // In this order: the rating known in the first row's connection must not stand for the second's.
     const Case cases[] = {
-        {"at the connection: nothing read yet", true, "Fuse: 2 Amps"},
         {"later: the rating read at the connection", false, "Fuse: 10 Amps"},
+        {"at the connection: nothing read yet", true, "Fuse: 2 Amps"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,15 +138,15 @@ TEST_F(PanelTest, AFuseReadThatFailsShowsTheRatingLastKnownAndTheFallbackOnlyWhe
         if (!c.atTheConnection) {
             failChannelZero();
             frame->BuildChannelPanels();
-            EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel(), c.lightsLabel);
+            EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel().utf8_string(), c.lightsLabel);
             int errors = 0;
             for (const std::string& line : Logged())
                 errors += line.rfind("Error: ", 0) == 0 ? 1 : 0;
             EXPECT_GE(errors, 1) << "the failed read is logged";
         }
-        EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel(), c.lightsLabel);
-        EXPECT_EQ(VandorFrameProbe(frame).GetBrakePanel()->GetFuseLabel(), "Fuse: 10 Amps");
-        EXPECT_EQ(VandorFrameProbe(frame).GetAccessoryPanel()->GetFuseLabel(), "Fuse: 10 Amps");
+        EXPECT_EQ(VandorFrameProbe(frame).GetAuxLightsPanel()->GetFuseLabel().utf8_string(), c.lightsLabel);
+        EXPECT_EQ(VandorFrameProbe(frame).GetBrakePanel()->GetFuseLabel().utf8_string(), "Fuse: 10 Amps");
+        EXPECT_EQ(VandorFrameProbe(frame).GetAccessoryPanel()->GetFuseLabel().utf8_string(), "Fuse: 10 Amps");
     }
 }
 
