@@ -2,12 +2,14 @@
 
 #include "app/VandorFrame.h"
 #include "app/wxCustomMenuButton.h"
+#include "link/DeliveryWatch.h"
 #include "panels/HelpBox.h"
 #include "panels/TimerHold.h"
 #include "platform/ImageLoader.h"
 #include "util/IOException.h"
 
 #include <wx/button.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -63,12 +65,17 @@ void PanelBase::OnFuseMenu(wxCommandEvent& event)
             continue;
         const wxString previous = GetFuseLabel();
         SetFuseLabel(wxString::FromUTF8(ratings[i].label));
+        const DeliveryWatch change = mainFrame->WatchDelivery();
         try {
             mainFrame->SetChannelFuse(roleId, ratings[i].amps);
-        } catch (const zelutil::IOException&) {
-            // The controller kept the old rating: the button must not claim the new one.
+        } catch (const zelutil::IOException& e) {
+            // The button must not claim a rating the controller does not hold whole.
             SetFuseLabel(previous);
-            throw;
+            if (!change.AnythingMayHaveArrived())
+                throw; // it kept the old rating; the main loop's handling has the error
+            // Part of the new rating may be on the controller: it is read again.
+            wxLogError("%s", wxString::FromUTF8(e.what()));
+            mainFrame->ReportChangeCutShort(change);
         }
         return;
     }

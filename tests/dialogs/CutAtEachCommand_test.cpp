@@ -98,6 +98,15 @@ public:
         auto* panel = dynamic_cast<VestorBrakePanel*>(VandorFrameProbe(frame).GetResellerBrakePanel());
         return panel ? panel->GetOverrideToggle() : nullptr;
     }
+    /// Chooses a rating in the auxiliary lights' fuse menu.
+    void ChooseLightsFuse(int choice)
+    {
+        AuxLightsPanel* panel = VandorFrameProbe(frame).GetAuxLightsPanel();
+        ASSERT_NE(panel, nullptr);
+        wxCommandEvent event(wxEVT_MENU, static_cast<int>(PanelBase::ID_FUSE[choice]));
+        event.SetEventObject(panel);
+        panel->HandleWindowEvent(event);
+    }
     /// Runs the settings writes the change posted.
     void Settle() { HandleSettingsPosts(); }
 
@@ -193,6 +202,8 @@ const Change kChanges[] = {
          t.Flip(t.ThreeWireSwitch(), true);
          t.Settle();
      }},
+    // Both channels of the lights to 15 A: the fuse warning alone says a write that never went out failed.
+    {"LightsFuseTo15Amps", 0, false, [](CutAtEachCommandTest& t) { t.ChooseLightsFuse(7); }, kFuseWarning},
     {"ResellerBrakeOverRide", 4, false, [](CutAtEachCommandTest& t) { t.Flip(t.BrakeOverrideSwitch(), true); },
      kReverting},
 };
@@ -216,6 +227,7 @@ TEST_P(CutAtEachCommandTest, SaysWhetherAnythingMayHaveReachedTheControllerAndSh
         for (size_t i = 0; i + 1 < Boxes().size(); ++i)
             EXPECT_EQ(Boxes()[i].message, kFuseWarning);
         EXPECT_EQ(Boxes().back().message, cut == 1 ? c.nothingReached : kChangeIncomplete);
+        Tick(); // the cable is out
         EXPECT_FALSE(frame->IsConnected());
         EXPECT_FALSE(VandorFrameProbe(frame).IsPollingPaused());
 

@@ -10,6 +10,8 @@
 #include <dlfcn.h>
 #include <wx/button.h>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace paneltest {
 namespace {
@@ -78,33 +80,62 @@ TEST_F(PanelTest, AChoiceWithoutAControllerOnlyChangesTheLabel)
     EXPECT_EQ(Requests(kResetFuses), before);
 }
 
-TEST_F(PanelTest, ARefusedFuseWritePutsThePreviousLabelBackAndSaysSo)
+// A fuse write that fails puts the previous label back and says so. Where part of it may have reached the
+// controller (its first command went out), it also says the change did not complete, and the rating is read again.
+TEST_F(PanelTest, AFailedFuseWritePutsThePreviousLabelBackAndSaysWhatMayHaveReachedTheController)
 {
-    Device([](vucansim::ControllerState& s) { s.fuses[2].ratingMa = 3000; });
-    ConnectWithAssignment(0);
-    PanelBase* brake = VandorFrameProbe(frame).GetBrakePanel();
-    ASSERT_EQ(brake->GetFuseLabel(), "Fuse: 3 Amps");
-    ClearRecords();
-    // The lower threshold is refused on the first try and on the resend.
-    vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kSetFuseLower, 5, 1, 2));
-    ChooseMenuItem(brake, PanelBase::ID_FUSE[0]);
+    const std::string fuseWarning = "There was a problem updating fuse settings on the device. Please try again or "
+                                    "if the problem persists, contact support.";
+    const std::string incomplete =
+        "The change did not complete. The settings will be read again at the next connection.";
+    const struct {
+        const char* name;
+        void (*fail)();
+        bool partly; // some of it went out
+    } cases[] = {
+        {"the cable pulled as its first command goes", [] { vucansim::Simulator::instance().unplugAtWrite(1); },
+         false},
+        // The reset and the trip current went out; the lower threshold is refused on the first try and the resend.
+        {"the lower threshold refused",
+         [] { vucansim::Controller::instance().inject(vucansim::CommandInjection::errorReply(kSetFuseLower, 5, 1, 2)); },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vucansim::Simulator::instance().plugIn();
+        frame->DropConnection();
+        Device([](vucansim::ControllerState& s) { s.fuses[2].ratingMa = 3000; });
+        ConnectWithAssignment(0);
+        PanelBase* brake = VandorFrameProbe(frame).GetBrakePanel();
+        ASSERT_EQ(brake->GetFuseLabel().utf8_string(), "Fuse: 3 Amps");
+        ClearRecords();
+        c.fail();
+        ChooseMenuItem(brake, PanelBase::ID_FUSE[0]);
 
-    EXPECT_EQ(brake->GetFuseLabel(), "Fuse: 3 Amps");
-    EXPECT_TRUE(WasLogged("Error: Unable to set fuse settings for channel 2"));
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].message, "There was a problem updating fuse settings on the device. Please try again or if "
-                                  "the problem persists, contact support.");
-    EXPECT_EQ(Boxes()[0].caption, "Warning");
-    EXPECT_TRUE(Boxes()[0].style & wxICON_ERROR);
-    EXPECT_FALSE(Boxes()[0].timerRunning);
-    EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
-    // The failure went on to the application's last-chance handler, which logs it and carries on.
-    bool reported = false;
-    for (const std::string& line : Logged())
-        reported |= line.rfind("Error: IO Exception has occurred: ", 0) == 0;
-    EXPECT_TRUE(reported);
-    EXPECT_TRUE(frame->IsConnected());
-    EXPECT_EQ(vucansim::Controller::instance().state().fuses[2].ratingMa, 3000u);
+        EXPECT_EQ(brake->GetFuseLabel().utf8_string(), "Fuse: 3 Amps");
+        EXPECT_TRUE(WasLogged("Error: Unable to set fuse settings for channel 2"));
+        std::vector<std::string> shown;
+        for (const auto& box : Boxes())
+            shown.push_back(box.message);
+        std::vector<std::string> expected{fuseWarning};
+        if (c.partly)
+            expected.push_back(incomplete);
+        EXPECT_EQ(shown, expected);
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes()[0].caption, "Warning");
+        EXPECT_TRUE(Boxes()[0].style & wxICON_ERROR);
+        EXPECT_FALSE(Boxes()[0].timerRunning);
+        EXPECT_TRUE(VandorFrameProbe(frame).IsTimerRunning());
+        EXPECT_EQ(frame->IsConnected(), !c.partly) << "read again where part of it may have arrived";
+        if (!c.partly) {
+            // The failure went on to the application's last-chance handler, which logs it and carries on.
+            bool reported = false;
+            for (const std::string& line : Logged())
+                reported |= line.rfind("Error: IO Exception has occurred: ", 0) == 0;
+            EXPECT_TRUE(reported);
+        }
+        EXPECT_EQ(vucansim::Controller::instance().state().fuses[2].ratingMa, 3000u);
+    }
 }
 
 // Runs inside() while a popup of the panel is up, then closes it; false when no popup came up.
