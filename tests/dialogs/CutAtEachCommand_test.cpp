@@ -95,7 +95,7 @@ public:
     /// The reseller brake panel's "Simple Circuit Over-Ride" switch.
     wxToggleButtonBase* BrakeOverrideSwitch() const
     {
-        auto* panel = dynamic_cast<VestorBrakePanel*>(VandorFrameProbe(frame).GetResellerBrakePanel());
+        auto* panel = dynamic_cast<VestorBrakePanel*>(VandorFrameProbe(frame).GetResellerPanel(2));
         return panel ? panel->GetOverrideToggle() : nullptr;
     }
     /// Chooses a rating in the auxiliary lights' fuse menu.

@@ -17,6 +17,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
@@ -336,11 +337,11 @@ TEST_F(DialogFaultsTest, ARestoreCarriedOutWithoutItsAcknowledgementIsReadBackAt
 TEST_F(DialogFaultsTest, AfterAnAcknowledgedRestoreCutShortThePanelsCarryTheirDefaultRatings)
 {
     using qorcode::cmd::kResetFuses;
-    struct Case {
+    struct Cut {
         const char* name;
         std::function<void()> cut;
     };
-    const Case cases[] = {
+    const Cut cuts[] = {
         {"an error reply at the read-back",
          [] { Controller::instance().inject(CommandInjection::errorReply(kGetFilter, kLinkError, 3, vucansim::kForever)); }},
         {"the cable pulled at the read-back",
@@ -348,38 +349,58 @@ TEST_F(DialogFaultsTest, AfterAnAcknowledgedRestoreCutShortThePanelsCarryTheirDe
              // Four outputs off and the restore, then the read-back's third request.
              vucansim::Simulator::instance().unplugAtWrite(8);
          }},
-        {"the brake's default refused after the lights' went out",
+        {"the second default refused after the first went out",
          [] { Controller::instance().inject(CommandInjection::errorReply(kResetFuses, kLinkError, 3, vucansim::kForever)); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Controller::instance().clearInjections();
-        vucansim::Simulator::instance().plugIn();
-        UseProduct(0);
-        // Ratings of the rider's own, none of them a default (lights 5 A, brake and accessory 4 A).
-        Device([](vucansim::ControllerState& s) {
-            const uint32_t ratings[4] = {15000, 15000, 2000, 7000};
-            for (unsigned channel = 0; channel < 4; ++channel)
-                s.fuses[channel].ratingMa = ratings[channel];
-        });
-        if (frame->IsConnected())
-            frame->DropConnection();
-        Connect();
-        VandorFrameProbe probe(frame);
-        ASSERT_EQ(probe.GetAuxLightsPanel()->GetFuseLabel().utf8_string(), "Fuse: 15 Amps");
-        ExtraSettings();
-        ClearRecords();
-        c.cut();
-        PressRestore();
+    struct Product {
+        uint32_t id;
+        std::vector<std::string> (*labels)(VandorFrameProbe&); // the panels' labels, top to bottom
+        std::vector<std::string> defaults;
+    };
+    const Product products[] = {
+        {0,
+         [](VandorFrameProbe& p) {
+             return std::vector<std::string>{p.GetAuxLightsPanel()->GetFuseLabel().utf8_string(),
+                                             p.GetBrakePanel()->GetFuseLabel().utf8_string(),
+                                             p.GetAccessoryPanel()->GetFuseLabel().utf8_string()};
+         },
+         {"Fuse: 5 Amps", "Fuse: 4 Amps", "Fuse: 4 Amps"}},
+        {4,
+         [](VandorFrameProbe& p) {
+             std::vector<std::string> labels;
+             for (int channel : {0, 3, 1, 2})
+                 labels.push_back(p.GetResellerPanel(channel)->GetFuseLabel().utf8_string());
+             return labels;
+         },
+         {"Fuse: 10 Amps", "Fuse: 4 Amps", "Fuse: 25 Amps", "Fuse: 2 Amps"}},
+    };
+    for (const Product& product : products)
+        for (const Cut& c : cuts) {
+            SCOPED_TRACE(std::string(c.name) + ", product " + std::to_string(product.id));
+            Controller::instance().clearInjections();
+            vucansim::Simulator::instance().plugIn();
+            UseProduct(product.id);
+            // Ratings of the rider's own, none of them a default.
+            Device([](vucansim::ControllerState& s) {
+                const uint32_t ratings[4] = {15000, 3000, 3000, 7000};
+                for (unsigned channel = 0; channel < 4; ++channel)
+                    s.fuses[channel].ratingMa = ratings[channel];
+            });
+            if (frame->IsConnected())
+                frame->DropConnection();
+            Connect();
+            VandorFrameProbe probe(frame);
+            ASSERT_EQ(product.labels(probe).front(), "Fuse: 15 Amps");
+            ExtraSettings();
+            ClearRecords();
+            c.cut();
+            PressRestore();
 
-        ASSERT_FALSE(Boxes().empty());
-        EXPECT_EQ(Boxes().back().message, kChangeIncomplete);
-        ASSERT_FALSE(frame->IsConnected());
-        ASSERT_NE(probe.GetAuxLightsPanel(), nullptr) << "the factory layout";
-        EXPECT_EQ(probe.GetAuxLightsPanel()->GetFuseLabel().utf8_string(), "Fuse: 5 Amps");
-        EXPECT_EQ(probe.GetBrakePanel()->GetFuseLabel().utf8_string(), "Fuse: 4 Amps");
-        EXPECT_EQ(probe.GetAccessoryPanel()->GetFuseLabel().utf8_string(), "Fuse: 4 Amps");
-    }
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_EQ(Boxes().back().message, kChangeIncomplete);
+            ASSERT_FALSE(frame->IsConnected());
+            EXPECT_EQ(product.labels(probe), product.defaults);
+        }
 }
 
 /// Throws out of the first message box whose text starts with a given one, as an unforeseen failure would leave

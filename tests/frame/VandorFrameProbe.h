@@ -20,8 +20,13 @@ public:
     AccessoryPanel* GetAccessoryPanel() const { return frame.accessoryPanel; }
     /// The horn panel, or null.
     HornPanel* GetHornPanel() const { return frame.hornPanel; }
-    /// The reseller's brake panel, or null.
-    PanelBase* GetResellerBrakePanel() const { return frame.vestorBrakePanel; }
+    /// The reseller panel of a channel (0 light set one, 1 horn, 2 brake, 3 light set two), or null.
+    PanelBase* GetResellerPanel(int channel) const
+    {
+        PanelBase* const panels[4] = {frame.vestorAuxLights1Panel, frame.vestorHornPanel, frame.vestorBrakePanel,
+                                      frame.vestorAuxLights2Panel};
+        return panels[channel];
+    }
     /// The scrolled list that holds the channel panels.
     wxScrolledWindow* GetPanelList() const { return frame.scrolledArea; }
     /// Serial number of the connected controller; 0 when none is.
