@@ -84,9 +84,10 @@ void ExpectFits(const wxWindow* window, const std::string& what)
                                      << area.height;
 }
 
-// The whole screen as it is now. The toolkit's screen gives back its first picture again for the rest of the
-// process, so the screen is read through the desktop's library, which the program has loaded already.
-wxImage ScreenNow()
+// The whole screen as it is now, into image; a screen that cannot be read fails the test, so that no blank picture
+// stands in for it. The toolkit's screen gives back its first picture again for the rest of the process, so the
+// screen is read through the desktop's library, which the program has loaded already.
+void ScreenNow(wxImage& image)
 {
     using Root = void* (*)();
     using FromWindow = void* (*)(void*, int, int, int, int);
@@ -98,24 +99,30 @@ wxImage ScreenNow()
     const auto pixels = reinterpret_cast<Pixels>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
     const auto rowstride = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
     const auto channels = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
+    const auto width = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_width"));
+    const auto height = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_height"));
     const auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    ASSERT_TRUE(root && fromWindow && pixels && rowstride && channels && width && height && unref)
+        << "the screen cannot be read: the desktop's library is not loaded";
     const wxSize size = wxGetDisplaySize();
-    wxImage image(size);
-    if (!root || !fromWindow || !pixels || !rowstride || !channels || !unref)
-        return image;
     void* picture = fromWindow(root(), 0, 0, size.x, size.y);
-    if (!picture)
-        return image;
+    ASSERT_NE(picture, nullptr) << "the screen cannot be read: the desktop gave no picture of it";
     const unsigned char* rows = pixels(picture);
     const int row = rowstride(picture);
     const int step = channels(picture);
+    const wxSize got(width(picture), height(picture));
+    if (got != size || step < 3) {
+        unref(picture);
+        FAIL() << "the screen cannot be read: a picture of " << got.x << "x" << got.y << " with " << step
+               << " channels for a screen of " << size.x << "x" << size.y;
+    }
+    image.Create(size, false);
     for (int y = 0; y < size.y; ++y)
         for (int x = 0; x < size.x; ++x) {
             const unsigned char* pixel = rows + y * row + x * step;
             image.SetRGB(x, y, pixel[0], pixel[1], pixel[2]);
         }
     unref(picture);
-    return image;
 }
 
 // Saves the whole screen, for a person to look at. A modal box does not show in what the screen gives back while
@@ -123,8 +130,8 @@ wxImage ScreenNow()
 void SaveScreen(const std::string& name, wxWindow* box = nullptr)
 {
     Settle();
-    const wxImage screen = ScreenNow();
-    ASSERT_TRUE(screen.IsOk());
+    wxImage screen;
+    ASSERT_NO_FATAL_FAILURE(ScreenNow(screen));
     wxBitmap shot(screen);
     wxMemoryDC memory(shot);
     if (box) {
@@ -632,13 +639,15 @@ class RebuildTest : public FitTest {};
 TEST_F(RebuildTest, PanelsDrawNothingOutsideTheWindow)
 {
     const wxRect corner(0, 0, 150, 30);
-    const auto cornerNow = [&corner] { return ScreenNow().GetSubImage(corner); };
-    const wxImage empty = cornerNow();
+    wxImage before;
+    ASSERT_NO_FATAL_FAILURE(ScreenNow(before));
     Connect();
     frame->RefreshChannelPanels();
     Settle();
-    const wxImage after = cornerNow();
-    ASSERT_TRUE(empty.IsOk() && after.IsOk());
+    wxImage now;
+    ASSERT_NO_FATAL_FAILURE(ScreenNow(now));
+    const wxImage empty = before.GetSubImage(corner);
+    const wxImage after = now.GetSubImage(corner);
     if (frame->GetScreenRect().Inflate(0, 30).Intersects(corner))
         GTEST_SKIP() << "the window itself covers the corner";
     EXPECT_TRUE(std::equal(empty.GetData(), empty.GetData() + corner.width * corner.height * 3, after.GetData()))
@@ -727,3 +736,4 @@ TEST_F(WindowsFitTest, LogFolderBoxFits)
 
 } // namespace
 } // namespace frametest
+
