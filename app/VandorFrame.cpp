@@ -179,6 +179,7 @@ void VandorFrame::BindHandlers()
     Bind(wxEVT_CLOSE_WINDOW, &VandorFrame::OnClose, this);
     Bind(wxEVT_CHILD_FOCUS, &VandorFrame::OnChildFocus, this);
     Bind(wxEVT_CREATE, &VandorFrame::OnRealized, this);
+    scrolledArea->Bind(wxEVT_PAINT, &VandorFrame::OnPanelListPaint, this);
     refitTimer.Bind(wxEVT_TIMER, &VandorFrame::RefitWhenStyled, this);
 }
 
@@ -191,6 +192,16 @@ void VandorFrame::OnRealized(wxWindowCreateEvent& event)
         return;
     realized = true;
     RelayoutToScreen();
+}
+
+void VandorFrame::OnPanelListPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    // While the program sizes the list itself, the toolkit guesses its inner width and counts an overlaid scroll
+    // bar as taking some; the width it then really gives is the one it had before, so no size event follows and the
+    // panels would stay laid out short of the right edge. By the time the list is drawn that width is known.
+    if (panelSizer->GetSize().GetWidth() != scrolledArea->GetVirtualSize().GetWidth())
+        CallAfter([this] { scrolledArea->Layout(); });
 }
 
 void VandorFrame::RefitWhenStyled(wxTimerEvent&)

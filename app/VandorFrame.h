@@ -230,6 +230,7 @@ private:
     void RefitWhenStyled(wxTimerEvent& event);
     wxSize FitToContent();
     void NarrowPanels(int by);
+    void OnPanelListPaint(wxPaintEvent& event);
 
     // Channel panels and fuses.
     void ReadFuseLabels(wxString (&labels)[4]);

@@ -547,6 +547,90 @@ INSTANTIATE_TEST_SUITE_P(States, PluggedAgainTest,
                                            MainWindowCase{"reseller", 4, 12600, Plug::Again}),
                          testsupport::CaseName());
 
+// How the panels came to be: built at the window's first show, or built anew while it is shown.
+enum class Built { FirstShow, Replug, Restore };
+
+struct BandEdgeCase {
+    const char* name;
+    uint32_t product;
+    Built built;
+};
+
+class BandEdgeTest : public FitTest, public ::testing::WithParamInterface<BandEdgeCase> {
+protected:
+    // Brings the main window to the case's panels, the Extra settings dialog closed again.
+    void Reach(const BandEdgeCase& c)
+    {
+        UseProduct(c.product);
+        Connect();
+        frame->HoldTimer();
+        Settle();
+        if (c.built == Built::Replug) {
+            vucansim::Simulator::instance().unplug();
+            Ticks(2);
+            ASSERT_FALSE(frame->IsConnected());
+            Settle();
+            vucansim::Simulator::instance().plugIn();
+            Connect();
+            frame->HoldTimer();
+        } else if (c.built == Built::Restore) {
+            wxCommandEvent menu(wxEVT_MENU, VandorFrame::ID_MENU_EXTRASETTINGS);
+            frame->ProcessWindowEvent(menu);
+            Settle();
+            auto* restore = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(wxT("ID_BUTTON2"), advancedDialog));
+            ASSERT_NE(restore, nullptr);
+            wxCommandEvent press(wxEVT_BUTTON, restore->GetId());
+            press.SetEventObject(restore);
+            restore->HandleWindowEvent(press);
+            ASSERT_TRUE(Boxes().empty()) << "the restore went through";
+            advancedDialog->Hide();
+        }
+        Settle();
+    }
+};
+
+// Each panel's grey header band spans the panel list's width less the panel's own border, as at the first show, also
+// where the list scrolls and the panels were built anew while the window was shown: a band stopping short leaves a
+// white strip at the list's right edge and moves the texts on its right.
+TEST_P(BandEdgeTest, HeaderBandsReachTheListsRightEdge)
+{
+    const BandEdgeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Reach(c));
+    wxScrolledWindow* list = VandorFrameProbe(frame).GetPanelList();
+    const wxRect shown(list->ClientToScreen(wxPoint(0, 0)), list->GetClientSize());
+    wxImage screen;
+    ASSERT_NO_FATAL_FAILURE(ScreenNow(screen));
+    const std::string grey = wxColour(164, 164, 164).GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+    size_t bands = 0;
+    for (wxWindow* panel : list->GetChildren()) {
+        wxWindow* band = panel->FindWindow(wxT("ID_HEADERPANEL"));
+        ASSERT_NE(band, nullptr) << panel->GetName().utf8_string();
+        ++bands;
+        const wxRect rect = band->GetScreenRect();
+        const int left = rect.GetLeft() - shown.GetLeft();
+        EXPECT_EQ(shown.GetRight() - rect.GetRight(), left)
+            << "band " << rect.x << ".." << rect.GetRight() << " in the list's " << shown.x << ".." << shown.GetRight();
+        // What the rider sees: the band's grey in the last column it should cover, on its top row.
+        const wxPoint edge(shown.GetRight() - left, rect.GetTop());
+        if (!shown.Contains(edge))
+            continue; // scrolled out of view
+        const wxColour seen(screen.GetRed(edge.x, edge.y), screen.GetGreen(edge.x, edge.y),
+                            screen.GetBlue(edge.x, edge.y));
+        EXPECT_EQ(seen.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(), grey) << "at " << edge.x << "," << edge.y;
+    }
+    EXPECT_GT(bands, 0u);
+    ASSERT_NO_FATAL_FAILURE(SaveScreen(std::string("band-edge-") + c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebuilds, BandEdgeTest,
+                         ::testing::Values(BandEdgeCase{"standard_first_show", 0, Built::FirstShow},
+                                           BandEdgeCase{"standard_replug", 0, Built::Replug},
+                                           BandEdgeCase{"standard_restore", 0, Built::Restore},
+                                           BandEdgeCase{"reseller_first_show", 4, Built::FirstShow},
+                                           BandEdgeCase{"reseller_replug", 4, Built::Replug},
+                                           BandEdgeCase{"reseller_restore", 4, Built::Restore}),
+                         testsupport::CaseName());
+
 class MainWindowPlaceTest : public FitTest {};
 
 // Where the rider put the window it stays through a fit that keeps its size; a fit that changes its size centres it.
