@@ -269,10 +269,10 @@ void VandorFrame::RelayoutToScreen()
         SetSize(fitted);
     // The window is centred when its panels are built; a fit that changes its size afterwards, such as the first
     // show's or the one once new panels are styled, centres it again. One that keeps its size leaves it where the
-    // rider put it.
+    // rider put it, though no farther past the work area's edges than its size needs.
     if (GetSize() != before)
         Centre(wxBOTH);
-    KeepOnScreen(*this); // a frame that grew where it stands
+    KeepOnScreen(*this);
 }
 
 void VandorFrame::ShowStatusBanner()
