@@ -4,6 +4,7 @@
 #include "app/Diagnostics.h"
 #include "app/FitAfresh.h"
 #include "app/FitPanel.h"
+#include "app/PanelHeaderGrey.h"
 #include "app/ProductHeader.h"
 #include "app/ScreenArea.h"
 #include "app/StatusBanner.h"
@@ -97,7 +98,7 @@ VandorFrame::VandorFrame(wxWindow* parent)
     Layout();
     BindHandlers();
 
-    buttonColour = wxColour(164, 164, 164, 255);
+    buttonColour = PanelHeaderGrey();
     SetBackgroundColour(*wxWHITE);
 
     screenHeight = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, this);

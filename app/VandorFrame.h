@@ -214,7 +214,8 @@ public:
     /// The About box's text for the current state.
     wxString AboutText();
 
-    /// Background of the channel panels' buttons.
+    /// Background of the channel panels' header bands and info buttons and of the reseller over-ride boxes: the
+    /// panels' header grey.
     wxColour buttonColour;
     /// The record of the connected controller.
     ConnectedDevice connectedDevice;

@@ -1,5 +1,6 @@
 #include "panels/PanelBase.h"
 
+#include "app/PanelHeaderGrey.h"
 #include "app/VandorFrame.h"
 #include "app/wxCustomMenuButton.h"
 #include "panels/HelpBox.h"
@@ -142,7 +143,7 @@ wxPanel* PanelBase::CreateHeaderPanel(long id)
 {
     auto* header =
         new wxPanel(this, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_HEADERPANEL"));
-    header->SetBackgroundColour(wxColour(164, 164, 164));
+    header->SetBackgroundColour(PanelHeaderGrey());
     return header;
 }
 
