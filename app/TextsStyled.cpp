@@ -9,10 +9,9 @@ namespace {
 // The toolkit measures a text in its own font only once the window is styled; the program's own measure of the
 // words holds from the start. The two differ by a few pixels at most, while a first line still measured in the
 // default font falls well short of its words.
-bool MeasuredInItsFont(wxStaticText& text)
+bool MeasuredInItsFont(const wxStaticText& text)
 {
     const wxString words = text.GetLabelText().BeforeFirst('\n');
-    text.InvalidateBestSize();
     return text.GetBestSize().x * 10 >= text.GetTextExtent(words).x * 9;
 }
 

@@ -4,6 +4,7 @@
 #include "app/Diagnostics.h"
 #include "app/FitAfresh.h"
 #include "app/FitPanel.h"
+#include "app/PanelHeaderGrey.h"
 #include "app/ProductHeader.h"
 #include "app/ScreenArea.h"
 #include "app/StatusBanner.h"
@@ -97,7 +98,7 @@ VandorFrame::VandorFrame(wxWindow* parent)
     Layout();
     BindHandlers();
 
-    buttonColour = wxColour(164, 164, 164, 255);
+    buttonColour = PanelHeaderGrey();
     SetBackgroundColour(*wxWHITE);
 
     screenHeight = wxSystemSettings::GetMetric(wxSYS_SCREEN_Y, this);
@@ -179,6 +180,7 @@ void VandorFrame::BindHandlers()
     Bind(wxEVT_CLOSE_WINDOW, &VandorFrame::OnClose, this);
     Bind(wxEVT_CHILD_FOCUS, &VandorFrame::OnChildFocus, this);
     Bind(wxEVT_CREATE, &VandorFrame::OnRealized, this);
+    scrolledArea->Bind(wxEVT_PAINT, &VandorFrame::OnPanelListPaint, this);
     refitTimer.Bind(wxEVT_TIMER, &VandorFrame::RefitWhenStyled, this);
 }
 
@@ -191,6 +193,16 @@ void VandorFrame::OnRealized(wxWindowCreateEvent& event)
         return;
     realized = true;
     RelayoutToScreen();
+}
+
+void VandorFrame::OnPanelListPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    // While the program sizes the list itself, the toolkit guesses its inner width and counts an overlaid scroll
+    // bar as taking some; the width it then really gives is the one it had before, so no size event follows and the
+    // panels would stay laid out short of the right edge. By the time the list is drawn that width is known.
+    if (panelSizer->GetSize().GetWidth() != scrolledArea->GetVirtualSize().GetWidth())
+        CallAfter([this] { scrolledArea->Layout(); });
 }
 
 void VandorFrame::RefitWhenStyled(wxTimerEvent&)
@@ -258,10 +270,10 @@ void VandorFrame::RelayoutToScreen()
         SetSize(fitted);
     // The window is centred when its panels are built; a fit that changes its size afterwards, such as the first
     // show's or the one once new panels are styled, centres it again. One that keeps its size leaves it where the
-    // rider put it.
+    // rider put it, though no farther past the work area's edges than its size needs.
     if (GetSize() != before)
         Centre(wxBOTH);
-    KeepOnScreen(*this); // a frame that grew where it stands
+    KeepOnScreen(*this);
 }
 
 void VandorFrame::ShowStatusBanner()

@@ -217,7 +217,8 @@ public:
     /// The About box's text for the current state.
     wxString AboutText();
 
-    /// Background of the channel panels' buttons.
+    /// Background of the channel panels' header bands and info buttons and of the reseller over-ride boxes: the
+    /// panels' header grey.
     wxColour buttonColour;
     /// The record of the connected controller.
     ConnectedDevice connectedDevice;
@@ -233,6 +234,7 @@ private:
     void RefitWhenStyled(wxTimerEvent& event);
     wxSize FitToContent();
     void NarrowPanels(int by);
+    void OnPanelListPaint(wxPaintEvent& event);
 
     // Channel panels and fuses.
     void ReadFuseLabels(wxString (&labels)[4]);

@@ -1,5 +1,6 @@
 #include "panels/PanelBase.h"
 
+#include "app/PanelHeaderGrey.h"
 #include "app/VandorFrame.h"
 #include "app/wxCustomMenuButton.h"
 #include "link/DeliveryWatch.h"
@@ -149,7 +150,7 @@ wxPanel* PanelBase::CreateHeaderPanel(long id)
 {
     auto* header =
         new wxPanel(this, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, wxT("ID_HEADERPANEL"));
-    header->SetBackgroundColour(wxColour(164, 164, 164));
+    header->SetBackgroundColour(PanelHeaderGrey());
     return header;
 }
 

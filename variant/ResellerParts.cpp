@@ -1,5 +1,6 @@
 #include "variant/ResellerParts.h"
 
+#include "app/PanelHeaderGrey.h"
 #include "panels/LevelRow.h"
 #include "panels/OptionToggle.h"
 #include "platform/ImageLoader.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const wxColour kBoxGrey(164, 164, 164);
 const int kSubtitleWidth = 260;
 
 void SetSubtitleFont(wxStaticText* subtitle)
@@ -50,7 +50,7 @@ CircuitBox CreateCircuitBox(wxWindow* parent, const CircuitBoxSetup& setup)
         new wxPanel(box.holder, setup.innerId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, setup.innerName);
     box.toggle = CreateOptionToggle(box.inner, setup.toggleId, setup.toggleName, setup.pressed, wxT("sco_off_bitmap"),
                                     wxT("sco_on_bitmap"));
-    SetCircuitBoxColour(box, kBoxGrey);
+    SetCircuitBoxColour(box, PanelHeaderGrey());
     wxStaticText* title = WhiteText(box.inner, setup.titleId, wxGetTranslation(setup.title), setup.titleName);
     // Labelled after the font is set, so that its size is measured in that font.
     box.subtitle = WhiteText(box.inner, setup.subtitleId, wxEmptyString, setup.subtitleName);

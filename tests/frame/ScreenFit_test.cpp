@@ -84,9 +84,10 @@ void ExpectFits(const wxWindow* window, const std::string& what)
                                      << area.height;
 }
 
-// The whole screen as it is now. The toolkit's screen gives back its first picture again for the rest of the
-// process, so the screen is read through the desktop's library, which the program has loaded already.
-wxImage ScreenNow()
+// The whole screen as it is now, into image; a screen that cannot be read fails the test, so that no blank picture
+// stands in for it. The toolkit's screen gives back its first picture again for the rest of the process, so the
+// screen is read through the desktop's library, which the program has loaded already.
+void ScreenNow(wxImage& image)
 {
     using Root = void* (*)();
     using FromWindow = void* (*)(void*, int, int, int, int);
@@ -98,24 +99,30 @@ wxImage ScreenNow()
     const auto pixels = reinterpret_cast<Pixels>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
     const auto rowstride = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
     const auto channels = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
+    const auto width = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_width"));
+    const auto height = reinterpret_cast<Number>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_height"));
     const auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    ASSERT_TRUE(root && fromWindow && pixels && rowstride && channels && width && height && unref)
+        << "the screen cannot be read: the desktop's library is not loaded";
     const wxSize size = wxGetDisplaySize();
-    wxImage image(size);
-    if (!root || !fromWindow || !pixels || !rowstride || !channels || !unref)
-        return image;
     void* picture = fromWindow(root(), 0, 0, size.x, size.y);
-    if (!picture)
-        return image;
+    ASSERT_NE(picture, nullptr) << "the screen cannot be read: the desktop gave no picture of it";
     const unsigned char* rows = pixels(picture);
     const int row = rowstride(picture);
     const int step = channels(picture);
+    const wxSize got(width(picture), height(picture));
+    if (got != size || step < 3) {
+        unref(picture);
+        FAIL() << "the screen cannot be read: a picture of " << got.x << "x" << got.y << " with " << step
+               << " channels for a screen of " << size.x << "x" << size.y;
+    }
+    image.Create(size, false);
     for (int y = 0; y < size.y; ++y)
         for (int x = 0; x < size.x; ++x) {
             const unsigned char* pixel = rows + y * row + x * step;
             image.SetRGB(x, y, pixel[0], pixel[1], pixel[2]);
         }
     unref(picture);
-    return image;
 }
 
 // Saves the whole screen, for a person to look at. A modal box does not show in what the screen gives back while
@@ -123,8 +130,8 @@ wxImage ScreenNow()
 void SaveScreen(const std::string& name, wxWindow* box = nullptr)
 {
     Settle();
-    const wxImage screen = ScreenNow();
-    ASSERT_TRUE(screen.IsOk());
+    wxImage screen;
+    ASSERT_NO_FATAL_FAILURE(ScreenNow(screen));
     wxBitmap shot(screen);
     wxMemoryDC memory(shot);
     if (box) {
@@ -540,6 +547,90 @@ INSTANTIATE_TEST_SUITE_P(States, PluggedAgainTest,
                                            MainWindowCase{"reseller", 4, 12600, Plug::Again}),
                          testsupport::CaseName());
 
+// How the panels came to be: built at the window's first show, or built anew while it is shown.
+enum class Built { FirstShow, Replug, Restore };
+
+struct BandEdgeCase {
+    const char* name;
+    uint32_t product;
+    Built built;
+};
+
+class BandEdgeTest : public FitTest, public ::testing::WithParamInterface<BandEdgeCase> {
+protected:
+    // Brings the main window to the case's panels, the Extra settings dialog closed again.
+    void Reach(const BandEdgeCase& c)
+    {
+        UseProduct(c.product);
+        Connect();
+        frame->HoldTimer();
+        Settle();
+        if (c.built == Built::Replug) {
+            vucansim::Simulator::instance().unplug();
+            Ticks(2);
+            ASSERT_FALSE(frame->IsConnected());
+            Settle();
+            vucansim::Simulator::instance().plugIn();
+            Connect();
+            frame->HoldTimer();
+        } else if (c.built == Built::Restore) {
+            wxCommandEvent menu(wxEVT_MENU, VandorFrame::ID_MENU_EXTRASETTINGS);
+            frame->ProcessWindowEvent(menu);
+            Settle();
+            auto* restore = dynamic_cast<wxButton*>(wxWindow::FindWindowByName(wxT("ID_BUTTON2"), advancedDialog));
+            ASSERT_NE(restore, nullptr);
+            wxCommandEvent press(wxEVT_BUTTON, restore->GetId());
+            press.SetEventObject(restore);
+            restore->HandleWindowEvent(press);
+            ASSERT_TRUE(Boxes().empty()) << "the restore went through";
+            advancedDialog->Hide();
+        }
+        Settle();
+    }
+};
+
+// Each panel's grey header band spans the panel list's width less the panel's own border, as at the first show, also
+// where the list scrolls and the panels were built anew while the window was shown: a band stopping short leaves a
+// white strip at the list's right edge and moves the texts on its right.
+TEST_P(BandEdgeTest, HeaderBandsReachTheListsRightEdge)
+{
+    const BandEdgeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Reach(c));
+    wxScrolledWindow* list = VandorFrameProbe(frame).GetPanelList();
+    const wxRect shown(list->ClientToScreen(wxPoint(0, 0)), list->GetClientSize());
+    wxImage screen;
+    ASSERT_NO_FATAL_FAILURE(ScreenNow(screen));
+    const std::string grey = wxColour(164, 164, 164).GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+    size_t bands = 0;
+    for (wxWindow* panel : list->GetChildren()) {
+        wxWindow* band = panel->FindWindow(wxT("ID_HEADERPANEL"));
+        ASSERT_NE(band, nullptr) << panel->GetName().utf8_string();
+        ++bands;
+        const wxRect rect = band->GetScreenRect();
+        const int left = rect.GetLeft() - shown.GetLeft();
+        EXPECT_EQ(shown.GetRight() - rect.GetRight(), left)
+            << "band " << rect.x << ".." << rect.GetRight() << " in the list's " << shown.x << ".." << shown.GetRight();
+        // What the rider sees: the band's grey in the last column it should cover, on its top row.
+        const wxPoint edge(shown.GetRight() - left, rect.GetTop());
+        if (!shown.Contains(edge))
+            continue; // scrolled out of view
+        const wxColour seen(screen.GetRed(edge.x, edge.y), screen.GetGreen(edge.x, edge.y),
+                            screen.GetBlue(edge.x, edge.y));
+        EXPECT_EQ(seen.GetAsString(wxC2S_HTML_SYNTAX).utf8_string(), grey) << "at " << edge.x << "," << edge.y;
+    }
+    EXPECT_GT(bands, 0u);
+    ASSERT_NO_FATAL_FAILURE(SaveScreen(std::string("band-edge-") + c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebuilds, BandEdgeTest,
+                         ::testing::Values(BandEdgeCase{"standard_first_show", 0, Built::FirstShow},
+                                           BandEdgeCase{"standard_replug", 0, Built::Replug},
+                                           BandEdgeCase{"standard_restore", 0, Built::Restore},
+                                           BandEdgeCase{"reseller_first_show", 4, Built::FirstShow},
+                                           BandEdgeCase{"reseller_replug", 4, Built::Replug},
+                                           BandEdgeCase{"reseller_restore", 4, Built::Restore}),
+                         testsupport::CaseName());
+
 class MainWindowPlaceTest : public FitTest {};
 
 // Where the rider put the window it stays through a fit that keeps its size; a fit that changes its size centres it.
@@ -632,13 +723,15 @@ class RebuildTest : public FitTest {};
 TEST_F(RebuildTest, PanelsDrawNothingOutsideTheWindow)
 {
     const wxRect corner(0, 0, 150, 30);
-    const auto cornerNow = [&corner] { return ScreenNow().GetSubImage(corner); };
-    const wxImage empty = cornerNow();
+    wxImage before;
+    ASSERT_NO_FATAL_FAILURE(ScreenNow(before));
     Connect();
     frame->RefreshChannelPanels();
     Settle();
-    const wxImage after = cornerNow();
-    ASSERT_TRUE(empty.IsOk() && after.IsOk());
+    wxImage now;
+    ASSERT_NO_FATAL_FAILURE(ScreenNow(now));
+    const wxImage empty = before.GetSubImage(corner);
+    const wxImage after = now.GetSubImage(corner);
     if (frame->GetScreenRect().Inflate(0, 30).Intersects(corner))
         GTEST_SKIP() << "the window itself covers the corner";
     EXPECT_TRUE(std::equal(empty.GetData(), empty.GetData() + corner.width * corner.height * 3, after.GetData()))
@@ -727,3 +820,4 @@ TEST_F(WindowsFitTest, LogFolderBoxFits)
 
 } // namespace
 } // namespace frametest
+
