@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <signal.h>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <wx/button.h>
@@ -83,22 +85,35 @@ const std::string kReverting = "There was a problem updating settings on the dev
 const std::string kChangeIncomplete =
     "The change did not complete. The settings will be read again at the next connection.";
 
-// A write that fails twice drops the connection and the next one reads the controller's settings afresh. It says it
-// reverted only where none of it went out; a command that went out may be on the controller, refused or not
-// answered as it may be.
-TEST_F(FrameOperationsTest, SettingsWriteFailingTwiceWarnsAndReconnects)
+// A write that fails twice (a refusal, or a port or frame failure) drops the connection and the next one reads the
+// controller's settings afresh; a retry that succeeds keeps it. The box says it reverted only where none of the
+// write went out: a command that went out may be on the controller, whatever came back.
+TEST_F(FrameOperationsTest, SettingsWriteFailingTwiceSaysWhatBecameOfItAndReadsTheSettingsAgain)
 {
+    const auto badReplies = [](int times, const vucansim::ReplyFault& fault) {
+        vucansim::Match match;
+        match.code = kSetFilters;
+        match.times = times;
+        vucansim::Simulator::instance().injectReply(match, fault);
+    };
+    vucansim::ReplyFault badChecksum;
+    badChecksum.checksumXor = 0x01;
+    vucansim::ReplyFault shortFrame;
+    shortFrame.lengthByte = 0x40; // announces more payload than comes
     const struct {
         const char* name;
-        void (*fail)();
-        const std::string& message;
+        std::function<void()> fail;
+        const std::string* message; // none: the retry went through
         const char* caption;
     } cases[] = {
-        {"refused twice", [] { Controller::instance().inject(CommandInjection::errorReply(kSetFilters, 1, 1,
-                                                                                          vucansim::kForever)); },
-         kChangeIncomplete, "Error"},
+        {"refused twice",
+         [] { Controller::instance().inject(CommandInjection::errorReply(kSetFilters, 1, 1, vucansim::kForever)); },
+         &kChangeIncomplete, "Error"},
+        {"checksum failed twice", [&] { badReplies(2, badChecksum); }, &kChangeIncomplete, "Error"},
+        {"short frame twice", [&] { badReplies(2, shortFrame); }, &kChangeIncomplete, "Error"},
         {"cable pulled as its first report goes", [] { vucansim::Simulator::instance().unplugAtWrite(1); },
-         kReverting, "Warning"},
+         &kReverting, "Warning"},
+        {"checksum failed once", [&] { badReplies(1, badChecksum); }, nullptr, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,58 +124,17 @@ TEST_F(FrameOperationsTest, SettingsWriteFailingTwiceWarnsAndReconnects)
         c.fail();
         frame->PostSettingsChanged();
         ProcessPending();
-        EXPECT_FALSE(frame->IsConnected());
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0].message, c.message);
-        EXPECT_EQ(Boxes()[0].caption, c.caption);
 
-        Controller::instance().clearInjections();
-        vucansim::Simulator::instance().plugIn();
-        Tick();
-        EXPECT_TRUE(frame->IsConnected());
-        EXPECT_NE(frame->connectedDevice.GetCurrentConfiguration(), configuration) << "settings are read afresh";
-    }
-}
-
-// Port and frame failures other than link exceptions take the same road: one retry, then the box and a reconnect
-// that reads the controller's settings afresh; a retry that succeeds keeps the connection.
-TEST_F(FrameOperationsTest, SettingsWriteFailingWithAFrameErrorRetriesThenWarnsAndReconnects)
-{
-    vucansim::ReplyFault badChecksum;
-    badChecksum.checksumXor = 0x01;
-    vucansim::ReplyFault shortFrame;
-    shortFrame.lengthByte = 0x40; // announces more payload than comes
-    const struct {
-        const char* name;
-        vucansim::ReplyFault fault;
-        int times;
-        bool warned;
-    } cases[] = {
-        {"checksum failed twice", badChecksum, 2, true},
-        {"short frame twice", shortFrame, 2, true},
-        {"checksum failed once", badChecksum, 1, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ClearRecords();
-        Connect();
-        auto configuration = frame->connectedDevice.GetCurrentConfiguration();
-        configuration->SetHornEnabled(!configuration->GetHornEnabled());
-        vucansim::Match match;
-        match.code = kSetFilters;
-        match.times = c.times;
-        vucansim::Simulator::instance().injectReply(match, c.fault);
-        frame->PostSettingsChanged();
-        ProcessPending();
-
-        EXPECT_EQ(frame->IsConnected(), !c.warned);
-        ASSERT_EQ(Boxes().size(), c.warned ? 1u : 0u);
-        if (!c.warned) {
+        EXPECT_EQ(frame->IsConnected(), !c.message);
+        ASSERT_EQ(Boxes().size(), c.message ? 1u : 0u);
+        if (!c.message) {
             EXPECT_EQ(configuration->FirstDirtyFlag(), -1);
             continue;
         }
-        // The record went out; its reply came back unreadable.
-        EXPECT_EQ(Boxes()[0].message, kChangeIncomplete);
+        EXPECT_EQ(Boxes()[0].message, *c.message);
+        EXPECT_EQ(Boxes()[0].caption, c.caption);
+        Controller::instance().clearInjections();
+        vucansim::Simulator::instance().plugIn();
         Tick();
         EXPECT_TRUE(frame->IsConnected());
         EXPECT_NE(frame->connectedDevice.GetCurrentConfiguration(), configuration) << "settings are read afresh";
