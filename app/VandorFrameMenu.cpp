@@ -33,13 +33,12 @@ void VandorFrame::PostSettingsChanged()
 void VandorFrame::OnUpdateDeviceSettings(wxCommandEvent&)
 {
     // A channel configuration ends with this write, whatever else it carries: its change began at the dialog's OK.
-    const std::optional<DeliveryWatch> mapping = std::exchange(mappingInFlight, std::nullopt);
+    const DeliveryWatch change = std::exchange(mappingInFlight, std::nullopt).value_or(WatchDelivery());
     if (serialNumber == 0)
         return;
     const auto configuration = connectedDevice.GetCurrentConfiguration();
     if (!configuration)
         return;
-    const DeliveryWatch change = mapping ? *mapping : WatchDelivery();
     // Every port or frame failure (a checksum failure, say) takes the road of a link failure: otherwise the
     // window would show a setting that the controller never got.
     try {

@@ -72,6 +72,7 @@ public:
     using DialogTest::ChannelConfiguration;
     using DialogTest::ClickRow;
     using DialogTest::ExtraSettings;
+    using DialogTest::HandleSettingsPosts;
     using DialogTest::MoveSlider;
     using DialogTest::PressButton;
     using DialogTest::PressRestore;
@@ -107,9 +108,6 @@ public:
         event.SetEventObject(panel);
         panel->HandleWindowEvent(event);
     }
-    /// Runs the settings writes the change posted.
-    void Settle() { HandleSettingsPosts(); }
-
     /// Chooses an alternative in "Channel Configuration" and presses OK.
     void Map(int value)
     {
@@ -200,7 +198,7 @@ const Change kChanges[] = {
     {"ThreeWireModeOff", 3, true, [](CutAtEachCommandTest& t) { t.Flip(t.ThreeWireSwitch(), false); }, kReverting,
      [](CutAtEachCommandTest& t) {
          t.Flip(t.ThreeWireSwitch(), true);
-         t.Settle();
+         t.HandleSettingsPosts();
      }},
     // Both channels of the lights to 15 A: the fuse warning alone says a write that never went out failed.
     {"LightsFuseTo15Amps", 0, false, [](CutAtEachCommandTest& t) { t.ChooseLightsFuse(7); }, kFuseWarning},

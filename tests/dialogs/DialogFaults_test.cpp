@@ -332,15 +332,17 @@ TEST_F(DialogFaultsTest, ARestoreCarriedOutWithoutItsAcknowledgementIsReadBackAt
     }
 }
 
+/// A way to cut a change short, as a test case.
+struct Cut {
+    const char* name;
+    std::function<void()> cut;
+};
+
 // Once the controller confirmed the restore, its ratings are the factory's: the greyed panels show the ratings a
 // completed restore shows (each panel's default), not those read before it, until the next connection reads them.
 TEST_F(DialogFaultsTest, AfterAnAcknowledgedRestoreCutShortThePanelsCarryTheirDefaultRatings)
 {
     using qorcode::cmd::kResetFuses;
-    struct Cut {
-        const char* name;
-        std::function<void()> cut;
-    };
     const Cut cuts[] = {
         {"an error reply at the read-back",
          [] { Controller::instance().inject(CommandInjection::errorReply(kGetFilter, kLinkError, 3, vucansim::kForever)); }},
@@ -469,11 +471,7 @@ TEST_F(DialogFaultsTest, AMappingCutAtItsFusesRunsNoSettingsWriteInsideTheFuseWa
 TEST_F(DialogFaultsTest, AMappingCutAtItsFusesLabelsThePanelsWhoseRatingWentOut)
 {
     using qorcode::cmd::kResetFuses;
-    struct Case {
-        const char* name;
-        std::function<void()> cut;
-    };
-    const Case cases[] = {
+    const Cut cuts[] = {
         {"the lights' fuse refused",
          [] { Controller::instance().inject(CommandInjection::errorReply(kResetFuses, kLinkError, 2, vucansim::kForever)); }},
         {"the cable pulled at the lights' fuse",
@@ -482,7 +480,7 @@ TEST_F(DialogFaultsTest, AMappingCutAtItsFusesLabelsThePanelsWhoseRatingWentOut)
              vucansim::Simulator::instance().unplugAtWrite(14);
          }},
     };
-    for (const Case& c : cases) {
+    for (const Cut& c : cuts) {
         SCOPED_TRACE(c.name);
         Controller::instance().clearInjections();
         vucansim::Simulator::instance().plugIn();
